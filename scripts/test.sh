@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything (tests and benchmarks) under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVANTERMOOR_SANITIZE=ON -DVANTERMOOR_TESTS=ON -DVANTERMOOR_BENCHMARKS=ON >/dev/null
+cmake --build "$build"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"

@@ -1,0 +1,49 @@
+#include "core/Error.h"
+#include "support/Async.h"
+#include "support/PrintTo.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vantermoor;
+using namespace vantermoor::testing;
+
+namespace {
+
+QCoro::Task<int> later(int value) {
+    QTimer timer;
+    timer.start(5ms);
+    co_await timer;
+    co_return value;
+}
+
+QCoro::Task<int> failsLater() {
+    const int value = co_await later(1);
+    if (value == 1) throw VantermoorError(QStringLiteral("失败了"));
+    co_return value;
+}
+
+QCoro::Task<int> slow() {
+    QTimer timer;
+    timer.start(200ms);
+    co_await timer;
+    co_return 0;
+}
+
+TEST(Harness, RunsTasksToCompletionAndCapturesFailures) {
+    EXPECT_EQ(await(later(7)), std::optional<int>(7));
+    EXPECT_EQ(awaitError(failsLater()), QStringLiteral("失败了"));
+    const auto outcome = runToCompletion(slow(), 20ms);
+    EXPECT_FALSE(outcome.finished);
+    // Let the abandoned task end so that it frees its frame.
+    spinUntil([] { return false; }, 400ms);
+}
+
+TEST(Harness, UserDescriptionCoversForeignErrors) {
+    EXPECT_EQ(userDescription(std::runtime_error("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(userDescription(std::make_exception_ptr(VantermoorError(QStringLiteral("句子")))), QStringLiteral("句子"));
+    EXPECT_EQ(VantermoorError(QStringLiteral("a")), VantermoorError(QStringLiteral("a")));
+}
+
+} // namespace
