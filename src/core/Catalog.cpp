@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace vantermoor {
 
 QString rawValue(ActionChoice choice) {
@@ -18,6 +20,14 @@ QString rawValue(ActionChoice choice) {
         return QStringLiteral("disks");
     case ActionChoice::music:
         return QStringLiteral("music");
+    }
+    return {};
+}
+
+QString rawValue(SceneAutomaticAction action) {
+    switch (action) {
+    case SceneAutomaticAction::hideOtherWindows:
+        return QStringLiteral("windows");
     }
     return {};
 }

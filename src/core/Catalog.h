@@ -14,7 +14,12 @@ namespace vantermoor {
 
 // The choosers an action can open.
 enum class ActionChoice { audio, energy, resolution, disks, music };
+// The case name: "audio", "energy", "resolution", "disks", "music".
 QString rawValue(ActionChoice choice);
+inline size_t qHash(ActionChoice choice, size_t seed = 0) { return ::qHash(static_cast<int>(choice), seed); }
+
+// "windows": the id of the action a scene runs by itself.
+QString rawValue(SceneAutomaticAction action);
 
 // How an action is offered: a switch, a chooser, a one-click action, an action reviewed before
 // it runs, or nothing.
