@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <vector>
+
+namespace vantermoor {
+
+// One rebuildable Xcode cache folder that may be moved to the Trash.
+struct CacheCandidate {
+    QUrl url;             // the folder (a file URL)
+    QString name;         // display name
+    std::int64_t bytes;   // allocated size of the regular files inside
+    std::uint64_t device; // file system's device number at scan time
+    std::uint64_t inode;  // the folder's file number at scan time
+
+    // A candidate is identified by its path.
+    QString id() const { return url.toLocalFile(); }
+
+    friend bool operator==(const CacheCandidate &, const CacheCandidate &) = default;
+};
+
+// Finds, measures and names the Xcode caches under a home folder, and decides (when scanning
+// and again right before each move) whether a folder is still one of the few places we may
+// touch and still the very folder that was measured. Only reads the file system; every call
+// blocks and may take long for large folders, so callers run it off the main thread.
+//
+// The allowed locations under home:
+//   Library/Developer/Xcode/DerivedData/ModuleCache.noindex
+//   Library/Developer/Xcode/DerivedData/CompilationCache.noindex
+//   Library/Developer/Xcode/DerivedData/<project>/Build
+//   Library/Developer/Xcode/DerivedData/<project>/Index.noindex
+//   Library/Caches/com.apple.dt.Xcode
+class CacheCatalog {
+public:
+    // `home` is standardized lexically (made absolute, "." and ".." removed, links kept).
+    explicit CacheCatalog(const QString &home);
+
+    const QString &home() const noexcept { return m_home; }
+
+    // The candidates, in the order a file browser shows names. Fails with a file-system error
+    // (FileError) or with "无法读取缓存大小".
+    std::vector<CacheCandidate> scan() const;
+
+    // Fails when the candidate left the allowed places (links included) or was replaced by
+    // another folder since it was scanned.
+    void validateForRemoval(const CacheCandidate &candidate) const;
+
+private:
+    bool allowed(const QString &path) const;
+    static std::int64_t byteCount(const QString &path);
+    QString displayName(const QString &path) const;
+
+    QString m_home;
+    QStringList m_homeComponents;
+};
+
+// The order a file browser gives names, independent of the process locale: runs of ASCII digits
+// compare by numeric value ("proj9" before "proj10"), everything else character by character
+// without regard to case. Negative, zero or positive like strcmp; names that differ only in
+// case or in leading zeros compare equal, so a stable sort keeps their order.
+int compareNamesNaturally(const QString &a, const QString &b);
+
+} // namespace vantermoor
