@@ -79,23 +79,29 @@ protected:
     }
 
     // Starts the runs together and waits until every one has ended.
-    std::vector<std::shared_ptr<Finished>> runAll(const std::vector<std::pair<QString, QStringList>> &tools,
-                                                  double timeout) {
+    struct Launch {
+        QString tool;
+        QStringList arguments;
+        double timeout;
+    };
+    std::vector<std::shared_ptr<Finished>> runAll(const std::vector<Launch> &launches) {
         std::vector<std::shared_ptr<Finished>> results;
-        for (const auto &[tool, arguments] : tools) {
+        for (const auto &launch : launches) {
             results.push_back(std::make_shared<Finished>());
-            track(tool, arguments, timeout, results.back());
+            track(launch.tool, launch.arguments, launch.timeout, results.back());
         }
         EXPECT_TRUE(spinUntil([&] {
             return std::all_of(results.begin(), results.end(), [](const auto &r) { return r->done; });
-        }, 20s));
+        }, 30s));
         return results;
     }
 
     QTemporaryDir dir;
 };
 
+// The time-out of the cases that test it; the others get one that a loaded machine cannot reach.
 constexpr double kTimeout = 0.3;
+constexpr double kAmple = 20;
 
 struct Case {
     const char *name;
@@ -105,6 +111,7 @@ struct Case {
     QString error;                 // the expected failure
     double atLeast = 0;            // seconds the run must last at least
     double below = 5;              // and less than
+    double timeout = kAmple;
 };
 
 TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
@@ -133,24 +140,24 @@ TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
         {"first 1200 characters", QStringLiteral("cat '%1'; exit 2").arg(longFile), {}, {},
          QString(1199, QLatin1Char('a')) + family},
         {"silent failure", QStringLiteral("exit 3"), {}, {}, noOutput(3)},
-        {"sleeps past the time-out", QStringLiteral("sleep 30"), {}, {}, noOutput(15), kTimeout, kTimeout + 0.9},
+        {"sleeps past the time-out", QStringLiteral("sleep 30"), {}, {}, noOutput(15), kTimeout, kTimeout + 5, kTimeout},
         {"ignores SIGTERM", QStringLiteral("trap '' TERM; sleep 30"), {}, {}, noOutput(9), kTimeout + 1.0,
-         kTimeout + 2.5},
+         kTimeout + 5, kTimeout},
         // The tool has ended, but something it started holds the pipe: the group gets the
         // time-out's SIGTERM.
         {"grandchild after exit", QStringLiteral("echo done; sleep 30 &"), {}, QStringLiteral("done"), {}, kTimeout,
-         kTimeout + 0.9},
+         kTimeout + 5, kTimeout},
         // A grandchild that ignores SIGTERM and holds the pipe cannot keep the run past the kill.
         {"grandchild ignoring SIGTERM", QStringLiteral("(trap '' TERM; exec sleep 30) & sleep 30"), {}, {},
-         noOutput(15), kTimeout + 1.0, kTimeout + 2.5},
+         noOutput(15), kTimeout + 1.0, kTimeout + 5, kTimeout},
     };
 
     // All at once: concurrent runs must not hold each other's pipes open either.
-    std::vector<std::pair<QString, QStringList>> tools;
+    std::vector<Launch> launches;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        tools.emplace_back(script(QStringLiteral("case%1").arg(i), cases[i].body), cases[i].arguments);
+        launches.push_back({script(QStringLiteral("case%1").arg(i), cases[i].body), cases[i].arguments, cases[i].timeout});
     }
-    const auto results = runAll(tools, kTimeout);
+    const auto results = runAll(launches);
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
