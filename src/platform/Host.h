@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/Audio.h"
+#include "platform/Bluetooth.h"
+#include "platform/Bundle.h"
+#include "platform/Displays.h"
+#include "platform/EventTaps.h"
+#include "platform/HotKeys.h"
+#include "platform/Libraries.h"
+#include "platform/LoginItem.h"
+#include "platform/ObjectRuntime.h"
+#include "platform/Power.h"
+#include "platform/PreferenceDomains.h"
+#include "platform/ToolLocator.h"
+#include "platform/Trash.h"
+#include "platform/UserFolders.h"
+#include "platform/Workspace.h"
+
+#include <memory>
+
+namespace vantermoor::platform {
+
+// One Mac: every platform area the system services and the application reach, handed out by one
+// object so that the application and the tests get them all from the same place. A macOS back
+// end and the simulated host both implement it. The areas live as long as the host; all are
+// used on the main thread unless an area says otherwise.
+//
+// Where Qt already is the portable way (the clipboard, the system beep, screens for window
+// placement, the operating-system version), the application uses Qt directly. The Trash is an
+// area of its own although Qt can move files there, because the Trash belongs to the host's
+// user: under the simulated host it is the simulated user's, never this machine's.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual PreferenceDomains &preferenceDomains() = 0;
+    virtual Power &power() = 0;
+    virtual Audio &audio() = 0;
+    virtual Displays &displays() = 0;
+    virtual Libraries &libraries() = 0;
+    virtual ObjectRuntime &objectRuntime() = 0;
+    virtual Workspace &workspace() = 0;
+    virtual Bluetooth &bluetooth() = 0;
+    virtual Accessibility &accessibility() = 0;
+    virtual LoginItem &loginItem() = 0;
+    virtual HotKeys &hotKeys() = 0;
+    virtual EventTaps &eventTaps() = 0;
+    virtual Bundle &bundle() = 0;
+    virtual UserFolders &userFolders() = 0;
+    virtual Trash &trash() = 0;
+    // Where this host's system tools are; installed with setToolLocator() by whoever makes the
+    // host the one the command runner uses.
+    virtual std::shared_ptr<const ToolLocator> toolLocator() = 0;
+};
+
+} // namespace vantermoor::platform

@@ -1,0 +1,287 @@
+#pragma once
+
+// The simulated host's areas. Private to the simulated host: users reach them through SimHost.
+
+#include "platform/Host.h"
+#include "platform/sim/StateStore.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vantermoor::platform::sim {
+
+class SimPreferenceDomains final : public PreferenceDomains {
+public:
+    explicit SimPreferenceDomains(StateStore &store) : m_store(store) {}
+
+    bool synchronize(const QString &domain) override;
+    std::optional<PreferenceValue> copyValue(const QString &domain, const QString &key) override;
+    bool isForced(const QString &domain, const QString &key) override;
+
+    // Forgets every copy, as a process that starts afresh would.
+    void forget();
+
+private:
+    QJsonObject domainCopy(const QString &domain);
+
+    StateStore &m_store;
+    std::mutex m_mutex;
+    QHash<QString, QJsonObject> m_copies;  // domain → its "values" and "managed" as last synchronised
+};
+
+class SimPower final : public Power {
+public:
+    explicit SimPower(StateStore &store) : m_store(store) {}
+
+    Result<PowerAssertionID> createAssertion(const QString &type, std::uint32_t level, const QString &name) override;
+    Status releaseAssertion(PowerAssertionID id) override;
+    std::optional<QString> providingPowerSourceType() override;
+
+private:
+    StateStore &m_store;
+};
+
+class SimAudio final : public Audio {
+public:
+    explicit SimAudio(StateStore &store) : m_store(store) {}
+
+    bool hasProperty(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Result<bool> isPropertySettable(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Result<std::uint32_t> propertyDataSize(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Result<std::uint32_t> getUInt32(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Result<float> getFloat32(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Result<std::vector<AudioObjectID>> getObjectList(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Result<std::optional<QString>> getString(AudioObjectID object, const AudioPropertyAddress &address) override;
+    Status setUInt32(AudioObjectID object, const AudioPropertyAddress &address, std::uint32_t value) override;
+    Status setFloat32(AudioObjectID object, const AudioPropertyAddress &address, float value) override;
+
+private:
+    Result<QJsonValue> read(AudioObjectID object, const AudioPropertyAddress &address, const char *tag);
+    Status write(AudioObjectID object, const AudioPropertyAddress &address, const QJsonValue &value, const char *tag);
+
+    StateStore &m_store;
+};
+
+class SimDisplays final : public Displays {
+public:
+    explicit SimDisplays(StateStore &store) : m_store(store) {}
+
+    Result<std::uint32_t> onlineDisplayCount() override;
+    Result<std::vector<DisplayID>> onlineDisplayList(std::uint32_t capacity) override;
+    DisplayID mainDisplay() override;
+    bool isMain(DisplayID display) override;
+    bool isBuiltIn(DisplayID display) override;
+    bool isInMirrorSet(DisplayID display) override;
+    bool isAsleep(DisplayID display) override;
+    bool isOnline(DisplayID display) override;
+    bool isActive(DisplayID display) override;
+    std::uint32_t vendorNumber(DisplayID display) override;
+    std::uint32_t modelNumber(DisplayID display) override;
+    std::uint32_t serialNumber(DisplayID display) override;
+    std::optional<DisplayMode> currentMode(DisplayID display) override;
+    std::vector<DisplayMode> allModes(DisplayID display) override;
+    Status setMode(DisplayID display, const DisplayMode &mode) override;
+    Result<std::unique_ptr<DisplayConfiguration>> beginConfiguration() override;
+    std::optional<QString> screenName(DisplayID display) override;
+
+private:
+    StateStore &m_store;
+};
+
+// Libraries opened by this process; the runtime finds a class only once its library was opened.
+struct LoadedLibraries {
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+class SimLibraries final : public Libraries {
+public:
+    SimLibraries(StateStore &store, std::shared_ptr<LoadedLibraries> loaded) : m_store(store), m_loaded(std::move(loaded)) {}
+
+    std::unique_ptr<Library> open(const QString &path) override;
+
+private:
+    StateStore &m_store;
+    std::shared_ptr<LoadedLibraries> m_loaded;
+};
+
+class SimObjectRuntime final : public ObjectRuntime {
+public:
+    SimObjectRuntime(StateStore &store, std::shared_ptr<LoadedLibraries> loaded) : m_store(store), m_loaded(std::move(loaded)) {}
+
+    std::unique_ptr<RuntimeObject> instantiate(const QString &className) override;
+
+private:
+    StateStore &m_store;
+    std::shared_ptr<LoadedLibraries> m_loaded;
+};
+
+class SimWorkspace final : public Workspace {
+public:
+    SimWorkspace(StateStore &store, QString bundleFolder) : m_store(store), m_bundleFolder(std::move(bundleFolder)) {}
+
+    std::vector<RunningApplication> runningApplications() override;
+    std::optional<RunningApplication> application(std::int32_t pid) override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    bool hide(std::int32_t pid) override;
+    bool activate(std::int32_t pid) override;
+    std::optional<QString> applicationLocation(const QString &bundleIdentifier) override;
+    bool applicationExists(const QString &path) override;
+    bool open(const QUrl &url) override;
+    QCoro::Task<> openApplication(QString path) override;
+    void observeActivation(std::function<void(const RunningApplication &application)> observer) override;
+    void observeWake(std::function<void()> observer) override;
+    std::vector<MountedVolume> mountedVolumes() override;
+    void unmountAndEject(const QString &path) override;
+
+    // Tells the observers that the Mac woke.
+    void notifyWake();
+
+private:
+    RunningApplication ownApplication(const QJsonObject &state) const;
+    void notifyActivation(std::int32_t pid);
+
+    StateStore &m_store;
+    QString m_bundleFolder;
+    std::vector<std::function<void(const RunningApplication &)>> m_activationObservers;
+    std::vector<std::function<void()>> m_wakeObservers;
+};
+
+class SimBluetooth final : public Bluetooth {
+public:
+    explicit SimBluetooth(StateStore &store) : m_store(store) {}
+
+    BluetoothAuthorization authorization() override;
+    std::optional<std::vector<PairedDevice>> pairedDevices() override;
+    QCoro::Task<BluetoothConnection> connect(QString address) override;
+
+private:
+    StateStore &m_store;
+};
+
+class SimAccessibility final : public Accessibility {
+public:
+    explicit SimAccessibility(StateStore &store) : m_store(store) {}
+
+    bool isTrusted() override;
+    bool isTrustedPrompting() override;
+
+private:
+    StateStore &m_store;
+};
+
+class SimLoginItem final : public LoginItem {
+public:
+    explicit SimLoginItem(StateStore &store) : m_store(store) {}
+
+    LoginItemStatus status() override;
+    void registerItem() override;
+    void unregisterItem() override;
+    bool launchedAsLoginItem() override;
+
+private:
+    StateStore &m_store;
+};
+
+class SimHotKeys final : public HotKeys {
+public:
+    explicit SimHotKeys(StateStore &store) : m_store(store) {}
+
+    Status installHandler(HotKeyHandler handler) override;
+    Result<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
+    Status unregisterHotKey(HotKeyRef ref) override;
+
+    // A press of the combination: the handler's answer, or absent when nothing is registered for it.
+    std::optional<Status> press(std::uint32_t keyCode, std::uint32_t modifiers);
+    std::size_t registrationCount() const { return m_registrations.size(); }
+
+private:
+    struct Registration {
+        std::uint32_t keyCode;
+        std::uint32_t modifiers;
+        HotKeyID id;
+    };
+
+    StateStore &m_store;
+    HotKeyHandler m_handler;
+    std::map<HotKeyRef, Registration> m_registrations;
+    HotKeyRef m_nextRef = 1;
+};
+
+// The keyboard taps of this process, head first.
+struct TapRegistry;
+
+class SimEventTaps final : public EventTaps {
+public:
+    explicit SimEventTaps(StateStore &store);
+    ~SimEventTaps() override;
+
+    std::unique_ptr<EventTap> createKeyboardTap(std::uint64_t eventMask, TapCallback callback) override;
+
+    // Sends a keyboard event through the enabled taps; Swallow when one of them swallowed it.
+    TapVerdict send(std::uint32_t type, std::int64_t keyCode);
+    // The system switches every enabled tap off, telling each why.
+    void disableAll(std::uint32_t reason);
+    std::size_t enabledCount() const;
+
+private:
+    StateStore &m_store;
+    std::shared_ptr<TapRegistry> m_registry;
+};
+
+class SimBundle final : public Bundle {
+public:
+    SimBundle(StateStore &store, QString folder) : m_store(store), m_folder(std::move(folder)) {}
+
+    QJsonObject informationDictionary() override;
+    std::optional<QString> resourcePath(const QString &name, const QString &extension, const QString &subdirectory) override;
+
+private:
+    StateStore &m_store;
+    QString m_folder;
+};
+
+class SimUserFolders final : public UserFolders {
+public:
+    explicit SimUserFolders(QString hostFolder) : m_host(std::move(hostFolder)) {}
+
+    QString home() override;
+    QString temporary() override;
+    QString applicationSupport() override;
+
+private:
+    QString m_host;
+};
+
+// The simulated user's Trash, "~/.Trash" in the host's home. It takes only items inside the
+// host's folder, so nothing of this machine is ever moved.
+class SimTrash final : public Trash {
+public:
+    SimTrash(StateStore &store, QString home) : m_store(store), m_home(std::move(home)) {}
+
+    void moveToTrash(const QString &path) override;
+
+private:
+    StateStore &m_store;
+    QString m_home;
+};
+
+// The tool paths the system's services run, each mapped to the host's own simulated tool; every
+// other path is refused.
+class SimToolLocator final : public ToolLocator {
+public:
+    explicit SimToolLocator(QString binFolder) : m_bin(std::move(binFolder)) {}
+
+    QString executable(const QString &toolPath) const override;
+
+private:
+    QString m_bin;
+};
+
+} // namespace vantermoor::platform::sim

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/Host.h"
+#include "platform/sim/Faults.h"
+#include "platform/sim/StateStore.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantermoor::platform::sim {
+
+class SimPreferenceDomains;
+class SimPower;
+class SimAudio;
+class SimDisplays;
+class SimLibraries;
+class SimObjectRuntime;
+class SimWorkspace;
+class SimBluetooth;
+class SimAccessibility;
+class SimLoginItem;
+class SimHotKeys;
+class SimEventTaps;
+class SimBundle;
+class SimUserFolders;
+class SimTrash;
+
+// A simulated Mac that implements every platform area, for running and testing the system on a
+// machine that is not a Mac.
+//
+// Its state lives in one private folder (mode 0700):
+//   state.json, state.lock   the state and the lock every change takes (see StateStore)
+//   bin/<tool>               the simulated system tools: links to one executable, which finds
+//                            the host from the path it was started under
+//   home/, tmp/              the user's home (its Trash is home/.Trash) and temporary folders
+//   bundle/                  the application's bundle (its resources)
+// The state is seeded with the default Mac on first use. Several SimHost objects and any number
+// of tool runs may share one folder; each test uses a folder of its own.
+//
+// Platform calls can be made to fail through scripted faults kept in the state (CallFault), and
+// tool runs likewise (ToolFault); see docs/architecture.md for the call names and their targets.
+class SimHost final : public Host {
+public:
+    // Opens (and on first use seeds) the simulated Mac in the folder and links the simulated
+    // tool executable into its "bin" folder under each tool's name.
+    explicit SimHost(const QString &folder, const QString &toolExecutable = defaultToolExecutable());
+    ~SimHost() override;
+    SimHost(const SimHost &) = delete;
+    SimHost &operator=(const SimHost &) = delete;
+
+    // The simulated tool executable built with this library.
+    static QString defaultToolExecutable();
+
+    const QString &folder() const;
+    QString toolFolder() const;
+    StateStore &store() { return m_store; }
+
+    PreferenceDomains &preferenceDomains() override;
+    Power &power() override;
+    Audio &audio() override;
+    Displays &displays() override;
+    Libraries &libraries() override;
+    ObjectRuntime &objectRuntime() override;
+    Workspace &workspace() override;
+    Bluetooth &bluetooth() override;
+    Accessibility &accessibility() override;
+    LoginItem &loginItem() override;
+    HotKeys &hotKeys() override;
+    EventTaps &eventTaps() override;
+    Bundle &bundle() override;
+    UserFolders &userFolders() override;
+    Trash &trash() override;
+    std::shared_ptr<const ToolLocator> toolLocator() override;
+
+    // Back to the default Mac, faults included; this process's preference copies are dropped.
+    void reset();
+
+    void scriptToolFault(const ToolFault &fault);
+    void scriptCallFault(const CallFault &fault);
+    void clearFaults();
+
+    // The world changing outside this process (the user in System Settings, device management).
+    // Readers see preference changes after they synchronise the domain.
+    std::optional<PreferenceValue> storedPreference(const QString &domain, const QString &key);
+    void setPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
+    void setManagedPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
+    void setProvidingPowerSource(const std::optional<QString> &type);
+    void setAccessibilityTrusted(bool trusted);
+
+    struct HeldAssertion {
+        PowerAssertionID id = 0;
+        QString type;
+        std::uint32_t level = 0;
+        QString name;
+        qint64 pid = 0;
+    };
+    // The power assertions held by live processes.
+    std::vector<HeldAssertion> heldAssertions();
+
+    // Events of this process's session: a hot key pressed (the handler's answer, absent when no
+    // registration matches), a keyboard event sent through the event taps, the system switching
+    // the taps off.
+    std::optional<Status> pressHotKey(std::uint32_t keyCode, std::uint32_t modifiers);
+    TapVerdict sendKeyEvent(std::uint32_t type, std::int64_t keyCode);
+    void disableEventTaps(std::uint32_t reason);
+    std::size_t enabledEventTaps() const;
+    // The Mac wakes from sleep: the workspace's wake observers are told.
+    void wake();
+
+private:
+    void prepareFolder(const QString &toolExecutable);
+
+    StateStore m_store;
+    std::unique_ptr<SimPreferenceDomains> m_preferences;
+    std::unique_ptr<SimPower> m_power;
+    std::unique_ptr<SimAudio> m_audio;
+    std::unique_ptr<SimDisplays> m_displays;
+    std::unique_ptr<SimLibraries> m_libraries;
+    std::unique_ptr<SimObjectRuntime> m_runtime;
+    std::unique_ptr<SimWorkspace> m_workspace;
+    std::unique_ptr<SimBluetooth> m_bluetooth;
+    std::unique_ptr<SimAccessibility> m_accessibility;
+    std::unique_ptr<SimLoginItem> m_loginItem;
+    std::unique_ptr<SimHotKeys> m_hotKeys;
+    std::unique_ptr<SimEventTaps> m_eventTaps;
+    std::unique_ptr<SimBundle> m_bundle;
+    std::unique_ptr<SimUserFolders> m_userFolders;
+    std::unique_ptr<SimTrash> m_trash;
+    std::shared_ptr<const ToolLocator> m_toolLocator;
+};
+
+} // namespace vantermoor::platform::sim
