@@ -1,0 +1,173 @@
+#include "core/JSONFile.h"
+
+#include "core/Error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantermoor::file {
+
+namespace {
+
+const QString kRead = QStringLiteral("读取");
+const QString kWrite = QStringLiteral("写入");
+const QString kCreateFolder = QStringLiteral("创建文件夹");
+const QString kRemove = QStringLiteral("删除");
+
+[[noreturn]] void fail(const QString &operation, const QString &path, int code) {
+    throw FileError::from(operation, path, code);
+}
+
+// The folder that contains `path`: "." for a bare name, "/" for a name at the root.
+QString folderOf(const QString &path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QStringLiteral(".");
+    if (slash == 0) return QStringLiteral("/");
+    return path.left(slash);
+}
+
+QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// An open file descriptor, closed when it goes out of scope unless closed explicitly first.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    int get() const noexcept { return m_fd; }
+    // Closes now and reports close's own failure, which can be the first sign of a lost write.
+    int close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// Creates `folder` and every missing folder above it with mode 0700; folders that exist are
+// accepted as they are. Something other than a folder in the way is a failure.
+void makeFolders(const QString &folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat status {};
+    if (::stat(native.constData(), &status) == 0) {
+        if (!S_ISDIR(status.st_mode)) fail(kCreateFolder, folder, ENOTDIR);
+        return;
+    }
+    if (errno != ENOENT) fail(kCreateFolder, folder, errno);
+
+    const QString parent = folderOf(folder);
+    if (parent != folder) makeFolders(parent);
+
+    if (::mkdir(native.constData(), 0700) != 0) {
+        const int code = errno;
+        // Created by someone else in the meantime: accepted like any existing folder.
+        if (code == EEXIST && ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+        fail(kCreateFolder, folder, code);
+    }
+    // mkdir's mode is filtered by the umask; the folders we create are 0700 exactly.
+    if (::chmod(native.constData(), 0700) != 0) fail(kCreateFolder, folder, errno);
+}
+
+void writeAll(int fd, const QByteArray &bytes, const QString &path) {
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail(kWrite, path, errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+// Makes the folder's entries (a rename into it, a removal from it) durable.
+void syncFolder(const QString &folder) {
+    const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) fail(kWrite, folder, errno);
+    if (::fsync(fd.get()) != 0) fail(kWrite, folder, errno);
+}
+
+} // namespace
+
+std::optional<QByteArray> readIfPresent(const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        fail(kRead, path, errno);
+    }
+    if (S_ISDIR(status.st_mode)) fail(kRead, path, EISDIR);
+
+    const Descriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail(kRead, path, errno);
+
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail(kRead, path, errno);
+        }
+        if (count == 0) break;
+        bytes.append(buffer, static_cast<qsizetype>(count));
+    }
+    return bytes;
+}
+
+void replaceAtomically(const QString &path, const QByteArray &bytes) {
+    const QString folder = folderOf(path);
+    makeFolders(folder);
+
+    // A hidden name beside the target, so the rename stays within one file system.
+    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + nameOf(path) + QStringLiteral(".XXXXXX"));
+    // mkostemp creates the file exclusively with mode 0600: the content is never readable by
+    // others, not even for a moment.
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) fail(kWrite, path, errno);
+
+    bool renamed = false;
+    struct RemoveTemporary {
+        const QByteArray &name;
+        const bool &renamed;
+        ~RemoveTemporary() {
+            if (!renamed) ::unlink(name.constData());
+        }
+    } cleanup{temporary, renamed};
+
+    // The umask cannot widen a mode, but it could narrow it; the file is 0600 exactly.
+    if (::fchmod(fd.get(), 0600) != 0) fail(kWrite, path, errno);
+    writeAll(fd.get(), bytes, path);
+    if (::fsync(fd.get()) != 0) fail(kWrite, path, errno);
+    if (fd.close() != 0) fail(kWrite, path, errno);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) fail(kWrite, path, errno);
+    renamed = true;
+    syncFolder(folder);
+}
+
+void removeIfPresent(const QString &path) {
+    // unlink never removes a folder: a folder at the path fails (EISDIR) instead.
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        if (errno == ENOENT) return;
+        fail(kRemove, path, errno);
+    }
+    // A cleared journal must stay cleared after a power loss, or a finished scene would be
+    // offered for recovery again.
+    syncFolder(folderOf(path));
+}
+
+} // namespace vantermoor::file
