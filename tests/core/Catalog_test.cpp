@@ -1,6 +1,7 @@
 #include "core/Catalog.h"
 #include "core/Error.h"
 #include "core/Models.h"
+#include "support/Failure.h"
 #include "support/PrintTo.h"
 
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <limits>
 
 using namespace vantermoor;
+using namespace vantermoor::testing;
 
 namespace {
 
@@ -21,16 +23,6 @@ const QString kIncomplete = QStringLiteral("请填写名称并至少选择一项
 const QString kBadActions = QStringLiteral("场景包含无法识别或重复的操作，请重新编辑");
 const QString kBadBrightness = QStringLiteral("请设置有效的亮度");
 const QString kBadToggle = QStringLiteral("场景开关的目标状态无效");
-
-template <typename Body>
-QString failure(Body &&body) {
-    try {
-        body();
-    } catch (const std::exception &error) {
-        return userDescription(error);
-    }
-    return {};
-}
 
 SettingValue on() { return SettingValue::toggle(true); }
 SettingValue level(double fraction) { return SettingValue::level(fraction); }

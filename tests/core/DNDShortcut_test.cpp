@@ -1,25 +1,16 @@
 #include "core/DNDShortcut.h"
+#include "support/Failure.h"
 #include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
 
 using namespace vantermoor;
+using namespace vantermoor::testing;
 
 namespace {
 
 const QString kReinstall = QStringLiteral("勿扰状态未能确认，请重新安装配套快捷指令后重试");
 const QString kDuplicate = QStringLiteral("发现重名的勿扰快捷指令，请保留一份后重试");
-
-template <typename Call>
-QString failure(Call call) {
-    try {
-        call();
-    } catch (const VantermoorError &error) {
-        return error.message();
-    }
-    ADD_FAILURE() << "no VantermoorError was thrown";
-    return {};
-}
 
 TEST(DNDStateParse, ReadsTheFocusNameAfterTheTag) {
     const struct {

@@ -2,6 +2,7 @@
 #include "core/Error.h"
 #include "core/Json.h"
 #include "core/Models.h"
+#include "support/Failure.h"
 #include "support/PrintTo.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ void PrintTo(const SettingValue &value, std::ostream *out) {
 } // namespace vantermoor
 
 using namespace vantermoor;
+using namespace vantermoor::testing;
 
 namespace {
 
@@ -42,17 +44,6 @@ QJsonValue throughBytes(const QJsonValue &value) {
 template <typename Record>
 Record roundTrip(const Record &record) {
     return Record::fromJson(throughBytes(record.toJson()));
-}
-
-// The user-facing description of what `body` throws; empty when it throws nothing.
-template <typename Body>
-QString failure(Body &&body) {
-    try {
-        body();
-    } catch (const std::exception &error) {
-        return userDescription(error);
-    }
-    return {};
 }
 
 SettingValue on() { return SettingValue::toggle(true); }

@@ -8,6 +8,7 @@
 #include "services/CommandRunner.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
+#include "support/SimHostFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,21 +31,12 @@ namespace {
 
 const QString kWindowManager = QStringLiteral("com.apple.WindowManager");
 
-class SimFaultsTest : public ::testing::Test {
+class SimFaultsTest : public SimHostFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        host = std::make_unique<SimHost>(dir.filePath(QStringLiteral("mac")));
-        setToolLocator(host->toolLocator());
-    }
-    void TearDown() override { setToolLocator(nullptr); }
-
     void fault(QString call, QString target, CallFaultKind kind, Status status = 0, int reads = 0, int times = -1) {
         host->scriptCallFault(CallFault{std::move(call), std::move(target), kind, status, reads, times});
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<SimHost> host;
 };
 
 TEST_F(SimFaultsTest, ToolRunsEndAsScripted) {

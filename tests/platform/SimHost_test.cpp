@@ -9,6 +9,7 @@
 #include "services/CommandRunner.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
+#include "support/SimHostFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,18 +53,7 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments) {
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
-class SimHostTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        host = std::make_unique<SimHost>(dir.filePath(QStringLiteral("mac")));
-        setToolLocator(host->toolLocator());
-    }
-    void TearDown() override { setToolLocator(nullptr); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<SimHost> host;
-};
+using SimHostTest = SimHostFixture;
 
 TEST_F(SimHostTest, SeedsABelievableMacInAPrivateFolder) {
     EXPECT_EQ(modeOf(host->folder()), 0700);

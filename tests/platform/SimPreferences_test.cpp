@@ -7,6 +7,7 @@
 #include "services/CommandRunner.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
+#include "support/SimHostFixture.h"
 
 #include <QTemporaryDir>
 
@@ -25,15 +26,8 @@ namespace {
 const QString kFinder = QStringLiteral("com.apple.finder");
 const QString kWindowManager = QStringLiteral("com.apple.WindowManager");
 
-class SimPreferencesTest : public ::testing::Test {
+class SimPreferencesTest : public SimHostFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        host = std::make_unique<SimHost>(dir.filePath(QStringLiteral("mac")));
-        setToolLocator(host->toolLocator());
-    }
-    void TearDown() override { setToolLocator(nullptr); }
-
     // A run of the simulated "defaults" through the command runner, as the services run it.
     std::optional<QString> defaults(const QStringList &arguments) {
         return await(CommandRunner::run(QStringLiteral("/usr/bin/defaults"), arguments, 30));
@@ -42,8 +36,6 @@ protected:
         return awaitError(CommandRunner::run(QStringLiteral("/usr/bin/defaults"), arguments, 30));
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<SimHost> host;
 };
 
 TEST_F(SimPreferencesTest, AChildsWriteShowsInProcessOnceTheDomainIsSynchronised) {

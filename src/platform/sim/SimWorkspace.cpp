@@ -124,26 +124,41 @@ std::optional<RunningApplication> SimWorkspace::frontmostApplication() {
     return application;
 }
 
+namespace {
+
+// The application's hidden flag as a read-back of a hide or an activation sees it.
+QJsonValue hiddenFlag(const QJsonObject &state, std::int32_t pid) {
+    const QJsonArray entries = applicationEntries(state);
+    const qsizetype index = applicationIndex(entries, pid);
+    return index < 0 ? QJsonValue(false) : QJsonValue(decodeApplication(entries.at(index), QStringLiteral("application")).hidden);
+}
+
+// Hides or shows a running application; the front passes on when it is hidden, and comes to
+// it when it is activated.
+Status setHidden(QJsonObject &state, std::int32_t pid, bool hidden) {
+    QJsonArray entries = applicationEntries(state);
+    qsizetype index = -1;
+    auto entry = liveEntry(entries, pid, &index);
+    if (!entry) return kProcessNotFound;
+    entry->insert(QStringLiteral("hidden"), hidden);
+    entries.replace(index, *entry);
+    setApplicationEntries(state, entries);
+    if (hidden) {
+        passFrontmost(state, entries, pid);
+    } else {
+        setValueAt(state, kFrontmost, pid);
+    }
+    return kSuccess;
+}
+
+} // namespace
+
 bool SimWorkspace::hide(std::int32_t pid) {
     const Status status = applyChange(m_store, Change{
         QStringLiteral("workspace.hide"),
         hiddenTarget(pid),
-        [&](const QJsonObject &state) -> QJsonValue {
-            const QJsonArray entries = applicationEntries(state);
-            const qsizetype index = applicationIndex(entries, pid);
-            return index < 0 ? QJsonValue(false) : QJsonValue(decodeApplication(entries.at(index), QStringLiteral("application")).hidden);
-        },
-        [&](QJsonObject &state) -> Status {
-            QJsonArray entries = applicationEntries(state);
-            qsizetype index = -1;
-            auto entry = liveEntry(entries, pid, &index);
-            if (!entry) return kProcessNotFound;
-            entry->insert(QStringLiteral("hidden"), true);
-            entries.replace(index, *entry);
-            setApplicationEntries(state, entries);
-            passFrontmost(state, entries, pid);
-            return kSuccess;
-        },
+        [pid](const QJsonObject &state) { return hiddenFlag(state, pid); },
+        [pid](QJsonObject &state) { return setHidden(state, pid, true); },
     });
     return status == kSuccess;
 }
@@ -152,22 +167,8 @@ bool SimWorkspace::activate(std::int32_t pid) {
     const Status status = applyChange(m_store, Change{
         QStringLiteral("workspace.activate"),
         hiddenTarget(pid),
-        [&](const QJsonObject &state) -> QJsonValue {
-            const QJsonArray entries = applicationEntries(state);
-            const qsizetype index = applicationIndex(entries, pid);
-            return index < 0 ? QJsonValue(false) : QJsonValue(decodeApplication(entries.at(index), QStringLiteral("application")).hidden);
-        },
-        [&](QJsonObject &state) -> Status {
-            QJsonArray entries = applicationEntries(state);
-            qsizetype index = -1;
-            auto entry = liveEntry(entries, pid, &index);
-            if (!entry) return kProcessNotFound;
-            entry->insert(QStringLiteral("hidden"), false);
-            entries.replace(index, *entry);
-            setApplicationEntries(state, entries);
-            setValueAt(state, kFrontmost, pid);
-            return kSuccess;
-        },
+        [pid](const QJsonObject &state) { return hiddenFlag(state, pid); },
+        [pid](QJsonObject &state) { return setHidden(state, pid, false); },
     });
     if (status == kSuccess) notifyActivation(pid);
     return status == kSuccess;

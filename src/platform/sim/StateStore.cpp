@@ -1,6 +1,7 @@
 #include "platform/sim/StateStore.h"
 
 #include "core/Error.h"
+#include "core/JSONFile.h"
 #include "core/Json.h"
 #include "platform/sim/DefaultMac.h"
 
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 
 namespace vantermoor::platform::sim {
 
@@ -51,20 +51,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-void writeAll(int fd, const QByteArray &bytes, const QString &path) {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail(QStringLiteral("写入"), path, errno);
-        }
-        data += written;
-        left -= written;
-    }
-}
 
 // Closes a file descriptor on every path.
 struct Descriptor {
@@ -117,9 +103,7 @@ StateStore::StateStore(QString folder, Open mode) : m_folder(QDir::cleanPath(QDi
         }
         const QString marker = m_folder + QLatin1Char('/') + kMarkerFile;
         if (!QFileInfo::exists(marker)) {
-            const Descriptor file{::open(native(marker).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)};
-            if (file.fd < 0) fail(QStringLiteral("创建"), marker, errno);
-            writeAll(file.fd, QByteArrayLiteral("A simulated Mac for Vantermoor. state.json holds its state.\n"), marker);
+            file::replaceAtomically(marker, QByteArrayLiteral("A simulated Mac for Vantermoor. state.json holds its state.\n"));
         }
     }
     // Seed on first use; another process may be seeding at the same moment, so check under the lock.
@@ -192,13 +176,11 @@ QJsonObject StateStore::readFile(bool *missing) const {
     } catch (const json::CodingError &error) {
         throw Error(QStringLiteral("模拟主机的状态文件“%1”已损坏（%2）；可运行“state reset”重置").arg(path, error.description()));
     }
-    remember(state, fd);
+    remember(state, info);
     return state;
 }
 
-void StateStore::remember(const QJsonObject &state, int fd) const {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return;
+void StateStore::remember(const QJsonObject &state, const struct stat &info) const {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->device = info.st_dev;
     snapshot->inode = info.st_ino;
@@ -211,31 +193,11 @@ void StateStore::remember(const QJsonObject &state, int fd) const {
 }
 
 void StateStore::writeFile(const QJsonObject &state) const {
-    static std::atomic<unsigned> counter{0};
-    const QByteArray bytes = json::encode(state);
+    // Called under the host's lock, so the file found at the path afterwards is ours.
     const QString path = statePath();
-    const QString temporary =
-        QStringLiteral("%1.%2.%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1, std::memory_order_relaxed));
-    const QByteArray nativeTemporary = native(temporary);
-    const int fd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) fail(QStringLiteral("创建"), temporary, errno);
-    try {
-        writeAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0) fail(QStringLiteral("同步"), temporary, errno);
-        if (::rename(nativeTemporary.constData(), native(path).constData()) != 0) fail(QStringLiteral("替换"), path, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(nativeTemporary.constData());
-        throw;
-    }
-    remember(state, fd);
-    ::close(fd);
-    // The rename itself must reach the disk too, or a crash could bring back the old state.
-    const int folder = ::open(native(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    file::replaceAtomically(path, json::encode(state));
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) == 0) remember(state, info);
 }
 
 void StateStore::update(const std::function<void(QJsonObject &state)> &change) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -52,7 +54,7 @@ private:
 
     QJsonObject readFile(bool *missing) const;
     void writeFile(const QJsonObject &state) const;
-    void remember(const QJsonObject &state, int fd) const;
+    void remember(const QJsonObject &state, const struct stat &info) const;
 
     QString m_folder;
     mutable std::mutex m_mutex;
