@@ -94,11 +94,22 @@ void writeAll(int fd, const QByteArray &bytes, const QString &path) {
     }
 }
 
+// Pushes what was written through `fd` to stable storage. On macOS fsync only hands the data
+// to the drive, which may keep it in its cache and write it after the rename that follows; a
+// power loss could then leave the new name on content that never arrived. F_FULLFSYNC makes
+// the drive write it out; where the file system does not support it, fsync is the best there is.
+int flushToDisk(int fd) {
+#ifdef F_FULLFSYNC
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+    return ::fsync(fd);
+}
+
 // Makes the folder's entries (a rename into it, a removal from it) durable.
 void syncFolder(const QString &folder) {
     const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) fail(kWrite, folder, errno);
-    if (::fsync(fd.get()) != 0) fail(kWrite, folder, errno);
+    if (flushToDisk(fd.get()) != 0) fail(kWrite, folder, errno);
 }
 
 } // namespace
@@ -152,7 +163,7 @@ void replaceAtomically(const QString &path, const QByteArray &bytes) {
     // The umask cannot widen a mode, but it could narrow it; the file is 0600 exactly.
     if (::fchmod(fd.get(), 0600) != 0) fail(kWrite, path, errno);
     writeAll(fd.get(), bytes, path);
-    if (::fsync(fd.get()) != 0) fail(kWrite, path, errno);
+    if (flushToDisk(fd.get()) != 0) fail(kWrite, path, errno);
     if (fd.close() != 0) fail(kWrite, path, errno);
     if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) fail(kWrite, path, errno);
     renamed = true;

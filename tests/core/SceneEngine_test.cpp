@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "core/SceneEngine.h"
 #include "core/SceneJournal.h"
+#include "core/SettingsStateMonitor.h"
 #include "support/Async.h"
 #include "support/FailingJournal.h"
 #include "support/MemoryGateway.h"
@@ -262,6 +263,30 @@ TEST_F(SceneEngineTest, ClosingSaveFailingAbortsWithTheRunInForceAsFarAsItGot) {
     EXPECT_FALSE(engine.active().has_value());
 }
 
+// The closing save is made after a key that failed too, and its failure aborts the scene just
+// the same: `active` holds the key's problem line and whatever entry it got, the file does not.
+TEST_F(SceneEngineTest, ClosingSaveAfterAFailedKeyAbortsTooWithTheFailureInForce) {
+    struct Case { const char *name; std::function<void(Rig &)> arrange; bool entry; };
+    const Case cases[] = {
+        {"failed before its entry", [](Rig &t) { t.gateway->fail(Op::read, SettingKey::dark, QStringLiteral("出错了"), 1); }, false},
+        {"entry save failed", [](Rig &t) { t.journal->failSave(2, QStringLiteral("出错了")); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig t;
+        c.arrange(t);
+        t.journal->failSave(c.entry ? 3 : 2);  // dark's closing save, after the run's first save
+        EXPECT_EQ(awaitError(t.engine.begin(sceneOf({{SettingKey::dark, on}, {SettingKey::mic, on}}), 1)), QStringLiteral("磁盘已满"));
+        EXPECT_FALSE(t.engine.busy());
+        ASSERT_TRUE(t.engine.active().has_value());
+        EXPECT_EQ(t.engine.active()->problems, QStringList{QStringLiteral("dark：出错了")});
+        EXPECT_EQ(t.engine.active()->entries.size(), c.entry ? 1u : 0u);
+        EXPECT_TRUE(t.journal->stored->problems.isEmpty()) << "the file holds the run as last saved";
+        EXPECT_EQ(t.gateway->value(SettingKey::dark), std::optional<SettingValue>(off)) << "dark was not written";
+        EXPECT_TRUE(t.gateway->logOf(QStringLiteral("sceneContext mic")).isEmpty()) << "keys not yet processed are not touched";
+    }
+}
+
 TEST_F(SceneEngineTest, ClearingSaveFailingKeepsTheEmptyRunInForce) {
     gateway->fail(Op::read, SettingKey::awake, QStringLiteral("读不到"));
     journal->failSave(3);  // the run, awake's closing save, the clearing
@@ -451,10 +476,85 @@ TEST_F(SceneEngineTest, WhileBusyOtherCallsAreRefusedOrIgnored) {
     EXPECT_FALSE(engine.active()->entries[0].manual);
     EXPECT_EQ(awaitError(engine.begin(sceneOf({{SettingKey::awake, on}}), 2)), QStringLiteral("正在处理上一次操作，请稍候"));
     EXPECT_EQ(awaitError(engine.restore()), QStringLiteral("场景操作正在进行，请稍候"));
+    EXPECT_THROW(engine.keepCurrent(), VantermoorError);
+    EXPECT_TRUE(engine.active().has_value()) << "a refused keepCurrent() leaves the run in force";
     gateway->release();
     const auto outcome = runToCompletion(std::move(undo));
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(*outcome.value, QStringList());
+    EXPECT_EQ(gateway->value(SettingKey::dark), std::optional<SettingValue>(off));
+}
+
+// Shut-down asks the running scene to stop; a begin() refused meanwhile must not take that
+// request back, and a restore() is never stopped by it.
+TEST_F(SceneEngineTest, AStopOutlivesARefusedBeginAndPlaysNoPartInRestore) {
+    gateway->suspend(Op::writeScene, SettingKey::dark);
+    auto task = engine.begin(sceneOf({{SettingKey::awake, on}, {SettingKey::dark, on}, {SettingKey::mic, on}}), 1);
+    ASSERT_EQ(gateway->suspendedCount(), 1);
+    engine.requestStop();
+    EXPECT_EQ(awaitError(engine.begin(sceneOf({{SettingKey::awake, on}}), 2)), QStringLiteral("正在处理上一次操作，请稍候"));
+    gateway->release();
+    const auto applied = runToCompletion(std::move(task));
+    ASSERT_TRUE(applied.finished);
+    EXPECT_EQ(*applied.value, QStringList());
+    ASSERT_TRUE(engine.active().has_value());
+    EXPECT_EQ(engine.active()->entries.size(), 2u) << "dark, the key being written, is finished; mic is not begun";
+    EXPECT_TRUE(gateway->logOf(QStringLiteral("sceneContext mic")).isEmpty());
+
+    // The stop is still requested; the restore walks every entry regardless, even when asked
+    // again while it is suspended.
+    gateway->suspend(Op::writeScene, SettingKey::dark);
+    auto undo = engine.restore();
+    ASSERT_EQ(gateway->suspendedCount(), 1);
+    engine.requestStop();
+    gateway->release();
+    const auto restored = runToCompletion(std::move(undo));
+    ASSERT_TRUE(restored.finished);
+    EXPECT_EQ(*restored.value, QStringList());
+    EXPECT_EQ(gateway->value(SettingKey::awake), std::optional<SettingValue>(off));
+    EXPECT_EQ(gateway->value(SettingKey::dark), std::optional<SettingValue>(off));
+    EXPECT_FALSE(engine.active().has_value());
+}
+
+// The application's refreshes keep running while a scene is applied or ended and hand every
+// value they read to observe(); none of them may take the scene's own work for a change by hand.
+TEST_F(SceneEngineTest, RefreshesDuringASuspendedBeginOrRestoreFlagNothing) {
+    SettingsStateMonitor monitor(gateway, {SettingKey::awake, SettingKey::dark});
+    const auto refresh = [&] {
+        return runToCompletion(monitor.refresh([] { return true; },
+                                               [this](SettingKey key, const SettingReadResult &result) {
+                                                   if (const auto *value = std::get_if<SettingValue>(&result)) engine.observe(key, *value);
+                                               }))
+            .finished;
+    };
+
+    gateway->suspend(Op::writeScene, SettingKey::dark);
+    auto task = engine.begin(sceneOf({{SettingKey::awake, on}, {SettingKey::dark, on}}), 1);
+    ASSERT_EQ(gateway->suspendedCount(), 1);
+    gateway->set(SettingKey::awake, off);  // awake, already confirmed, is switched off by hand
+    int saves = journal->saveCalls;
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(journal->saveCalls, saves);
+    EXPECT_FALSE(entry(SettingKey::awake)->manual) << "ignored while the scene is being applied";
+    gateway->release();
+    ASSERT_TRUE(runToCompletion(std::move(task)).finished);
+
+    ASSERT_TRUE(refresh());  // the scene is running: now the change by hand is noticed
+    EXPECT_TRUE(entry(SettingKey::awake)->manual);
+    EXPECT_FALSE(entry(SettingKey::dark)->manual);
+
+    gateway->suspend(Op::read, SettingKey::dark, 2);  // the restore's read-back of dark, written back already
+    auto undo = engine.restore();
+    ASSERT_EQ(gateway->suspendedCount(), 1);
+    saves = journal->saveCalls;
+    ASSERT_TRUE(refresh());  // reads dark off: the restore's own value
+    EXPECT_EQ(journal->saveCalls, saves);
+    EXPECT_FALSE(entry(SettingKey::dark)->manual);
+    gateway->release();
+    const auto outcome = runToCompletion(std::move(undo));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(*outcome.value, QStringList());
+    EXPECT_FALSE(engine.active().has_value());
     EXPECT_EQ(gateway->value(SettingKey::dark), std::optional<SettingValue>(off));
 }
 
@@ -641,6 +741,34 @@ TEST_F(SceneEngineTest, RestorePutsBackALevelTheScenesOwnWriteMovedWithoutReachi
     EXPECT_EQ(u.restore(), QStringList());
     EXPECT_TRUE(u.gateway->logOf(QStringLiteral("writeScene")).isEmpty());
     EXPECT_FALSE(u.engine.active().has_value());
+}
+
+// An unconfirmed entry is left alone only while its key still holds the earlier value; in every
+// other case the earlier value is written back as for a confirmed one. On/off keys come out
+// exactly as they would without this rule: written back when they hold the target.
+TEST_F(SceneEngineTest, AnUnconfirmedEntryIsPutBackUnlessItsKeyStillHoldsItsEarlierValue) {
+    struct Case { SettingKey key; SettingValue before; SettingValue target; SettingValue current; bool written; };
+    const SettingKey brightness = SettingKey::brightness;
+    const Case cases[] = {
+        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.8), false},
+        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.8039), false},  // matches before
+        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.796), true},
+        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.6), true},
+        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.4), true},
+        {SettingKey::dnd, off, on, off, false},
+        {SettingKey::dnd, off, on, on, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key.rawValue().toStdString() << " at " << logText(c.current).toStdString());
+        Rig t;
+        t.gateway->set(c.key, c.current);
+        t.recover({SceneEntry{c.key, c.before, c.target, false, false, std::nullopt}});
+        EXPECT_EQ(t.restore(), QStringList());
+        EXPECT_EQ(t.gateway->logOf(QStringLiteral("writeScene")),
+                  c.written ? QStringList{QStringLiteral("writeScene ") + c.key.rawValue() + QLatin1Char(' ') + logText(c.before)} : QStringList());
+        EXPECT_EQ(t.gateway->value(c.key), std::optional<SettingValue>(c.written ? c.before : c.current));
+        EXPECT_FALSE(t.engine.active().has_value());
+    }
 }
 
 } // namespace

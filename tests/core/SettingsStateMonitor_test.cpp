@@ -68,6 +68,26 @@ TEST_F(SettingsStateMonitorTest, RefreshesDuringAPassAreFoldedIntoOneFurtherPass
     EXPECT_FALSE(monitor.refreshRequested());
 }
 
+// The further pass is a pass like any other: a request made during it makes one more.
+TEST_F(SettingsStateMonitorTest, ARequestDuringTheFurtherPassMakesAnotherPass) {
+    gateway->suspend(Op::read, SettingKey::awake);
+    auto task = refresh();
+    finish(refresh());
+    gateway->suspend(Op::read, SettingKey::awake);  // the further pass's first read
+    gateway->release();
+    ASSERT_EQ(gateway->suspendedCount(), 1);
+    EXPECT_EQ(delivered, kOnePass);
+    EXPECT_FALSE(monitor.refreshRequested());
+
+    finish(refresh());
+    EXPECT_TRUE(monitor.refreshRequested());
+    gateway->release();
+    finish(std::move(task));
+    EXPECT_EQ(delivered, kOnePass + kOnePass + kOnePass);
+    EXPECT_FALSE(monitor.reading());
+    EXPECT_FALSE(monitor.refreshRequested());
+}
+
 TEST_F(SettingsStateMonitorTest, ARefreshThatIsNotAllowedRecordsAndReadsNothing) {
     allowed = false;
     finish(refresh());
