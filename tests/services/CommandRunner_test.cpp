@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -99,8 +101,12 @@ protected:
     QTemporaryDir dir;
 };
 
-// The time-out of the cases that test it; the others get one that a loaded machine cannot reach.
+// The time-out of the cases that test it and do not mind when the signal comes; the others get
+// one that a loaded machine cannot reach.
 constexpr double kTimeout = 0.3;
+// The time-out of cases whose script must do something (set a trap, start a process, print)
+// before the signal comes: long enough for a loaded machine to start the shell first.
+constexpr double kSetUp = 1.0;
 constexpr double kAmple = 20;
 
 struct Case {
@@ -123,6 +129,7 @@ TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
     const QString family = QString::fromUtf8("👨‍👩‍👧");
     const QString longText = QString(1199, QLatin1Char('a')) + family + QString(3800, QChar(0x5B57));
     const QString longFile = dataFile(QStringLiteral("long.txt"), longText.toUtf8());
+    const QString escaped = dir.filePath(QStringLiteral("escaped.pid"));
 
     const std::vector<Case> cases = {
         {"large output", QStringLiteral("yes abcdefg | head -c 3145728"), {}, firstMiB, {}},
@@ -141,15 +148,19 @@ TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
          QString(1199, QLatin1Char('a')) + family},
         {"silent failure", QStringLiteral("exit 3"), {}, {}, noOutput(3)},
         {"sleeps past the time-out", QStringLiteral("sleep 30"), {}, {}, noOutput(15), kTimeout, kTimeout + 5, kTimeout},
-        {"ignores SIGTERM", QStringLiteral("trap '' TERM; sleep 30"), {}, {}, noOutput(9), kTimeout + 1.0,
-         kTimeout + 5, kTimeout},
+        {"ignores SIGTERM", QStringLiteral("trap '' TERM; sleep 30"), {}, {}, noOutput(9), kSetUp + 1.0, kSetUp + 5,
+         kSetUp},
         // The tool has ended, but something it started holds the pipe: the group gets the
         // time-out's SIGTERM.
-        {"grandchild after exit", QStringLiteral("echo done; sleep 30 &"), {}, QStringLiteral("done"), {}, kTimeout,
-         kTimeout + 5, kTimeout},
+        {"grandchild after exit", QStringLiteral("echo done; sleep 30 &"), {}, QStringLiteral("done"), {}, kSetUp,
+         kSetUp + 5, kSetUp},
         // A grandchild that ignores SIGTERM and holds the pipe cannot keep the run past the kill.
         {"grandchild ignoring SIGTERM", QStringLiteral("(trap '' TERM; exec sleep 30) & sleep 30"), {}, {},
-         noOutput(15), kTimeout + 1.0, kTimeout + 5, kTimeout},
+         noOutput(15), kSetUp + 1.0, kSetUp + 5, kSetUp},
+        // A grandchild in a session of its own holds the pipe out of reach of both signals: the
+        // run stops reading at the kill instead of waiting for it.
+        {"grandchild out of reach", QStringLiteral("setsid sh -c 'echo $$ > \"%1\"; exec sleep 10' & sleep 30").arg(escaped),
+         {}, {}, noOutput(15), kSetUp + 1.0, kSetUp + 5, kSetUp},
     };
 
     // All at once: concurrent runs must not hold each other's pipes open either.
@@ -158,6 +169,12 @@ TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
         launches.push_back({script(QStringLiteral("case%1").arg(i), cases[i].body), cases[i].arguments, cases[i].timeout});
     }
     const auto results = runAll(launches);
+    // The grandchild out of reach outlives its run; it is ours to end.
+    QFile pidFile(escaped);
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        const pid_t pid = pidFile.readAll().trimmed().toInt();
+        if (pid > 0) ::kill(pid, SIGKILL);
+    }
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -267,15 +284,21 @@ TEST_F(CommandRunnerTest, CancelAllTerminatesRunningChildren) {
     EXPECT_EQ(await(CommandRunner::run(later, {}, 5)), std::optional<QString>(QStringLiteral("after")));
 }
 
+// The threads of this process: a run's thread ends once it has handed over its result.
+qsizetype threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
 TEST_F(CommandRunnerTest, DroppedRunEndsSafely) {
     const QString tool = script(QStringLiteral("short"), QStringLiteral("sleep 0.3; echo late"));
+    const qsizetype threads = threadCount();
     {
         auto dropped = CommandRunner::run(tool, {}, 5);
     }
     ASSERT_TRUE(spinUntil([] { return OwnedCommands::shared().count() == 1; }));
-    ASSERT_TRUE(spinUntil([] { return OwnedCommands::shared().count() == 0; }));
-    // Let the result reach the abandoned coroutine and free it.
-    spinUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(spinUntil([&] { return OwnedCommands::shared().count() == 0 && threadCount() == threads; }, 20s));
+    // The result is posted now: let it reach the abandoned coroutine, which then frees itself
+    // (a frame left behind would show as a leak when the test ends).
+    spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
