@@ -40,6 +40,10 @@ public:
     virtual void invalidate() = 0;
 };
 
+enum class MouseButton { Left, Right };
+
+// Input events seen system-wide: keyboard taps that may swallow what they see, and a monitor of
+// the mouse buttons pressed in other applications.
 class EventTaps {
 public:
     virtual ~EventTaps() = default;
@@ -48,6 +52,12 @@ public:
     // callback may swallow events), for the events of the mask, its source on the main run loop
     // and enabled; null when the system refuses it (without accessibility trust it does).
     virtual std::unique_ptr<EventTap> createKeyboardTap(std::uint64_t eventMask, TapCallback callback) = 0;
+
+    // Observes the left and right mouse button going down in another application (a global
+    // monitor: it only watches, the click reaches that application unchanged; clicks in this
+    // application's own windows are not reported). The observer runs on the main thread after
+    // the click and stays installed for the life of the area.
+    virtual void observeMouseDownInOtherApplications(std::function<void(MouseButton button)> observer) = 0;
 };
 
 } // namespace vantermoor::platform

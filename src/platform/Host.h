@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/Bluetooth.h"
 #include "platform/Bundle.h"
@@ -41,6 +42,7 @@ public:
     virtual Libraries &libraries() = 0;
     virtual ObjectRuntime &objectRuntime() = 0;
     virtual Workspace &workspace() = 0;
+    virtual Application &application() = 0;
     virtual Bluetooth &bluetooth() = 0;
     virtual Accessibility &accessibility() = 0;
     virtual LoginItem &loginItem() = 0;

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace vantermoor;
 using namespace vantermoor::platform;
 using namespace vantermoor::platform::sim;
@@ -131,6 +133,10 @@ TEST_F(SimFaultsTest, PowerAssertionsFailWithTheScriptedStatus) {
     EXPECT_EQ(power.releaseAssertion(held.value), power::kNotFound);
     EXPECT_TRUE(host->heldAssertions().empty());
 
+    // The power-sources information missing for one read: the source is unknown, then known again.
+    fault(QStringLiteral("power.providingSource"), QString(), CallFaultKind::Fail, 0, 0, 1);
+    EXPECT_EQ(power.providingPowerSourceType(), std::nullopt);
+    EXPECT_EQ(power.providingPowerSourceType(), power::kACPower);
     host->setProvidingPowerSource(std::nullopt);
     EXPECT_EQ(power.providingPowerSourceType(), std::nullopt);
 }
@@ -145,6 +151,17 @@ TEST_F(SimFaultsTest, AudioCallsFailOrShowLate) {
     fault(QStringLiteral("audio.get"), QStringLiteral("1/dIn /glob/0"), CallFaultKind::Fail, audio::kUnknownPropertyError, 0, 1);
     EXPECT_EQ(audio.getUInt32(audio::kSystemObject, {audio::kDefaultInputDevice, audio::kScopeGlobal, audio::kMainElement}).status,
               audio::kUnknownPropertyError);
+
+    // The device list's size, and whether a control is settable, can fail to be asked.
+    const AudioPropertyAddress devices{audio::kDevices, audio::kScopeGlobal, audio::kMainElement};
+    fault(QStringLiteral("audio.size"), QStringLiteral("1/dev#/glob/0"), CallFaultKind::Fail, audio::kUnspecifiedError, 0, 1);
+    EXPECT_EQ(audio.propertyDataSize(audio::kSystemObject, devices).status, audio::kUnspecifiedError);
+    EXPECT_EQ(audio.propertyDataSize(audio::kSystemObject, devices).value, 20u);
+    const AudioPropertyAddress speakers{audio::kVolumeScalar, audio::kScopeOutput, audio::kMainElement};
+    fault(QStringLiteral("audio.settable"), QStringLiteral("42/volm/outp/0"), CallFaultKind::Fail, audio::kUnknownPropertyError, 0, 1);
+    EXPECT_TRUE(audio.hasProperty(42, speakers));
+    EXPECT_EQ(audio.isPropertySettable(42, speakers).status, audio::kUnknownPropertyError);
+    EXPECT_TRUE(audio.isPropertySettable(42, speakers).value);
 
     const AudioPropertyAddress output{audio::kDefaultOutputDevice, audio::kScopeGlobal, audio::kMainElement};
     fault(QStringLiteral("audio.set"), QStringLiteral("1/dOut/glob/0"), CallFaultKind::Lag, 0, 1, 1);
@@ -166,8 +183,17 @@ TEST_F(SimFaultsTest, DisplayCallsFailOrIgnoreTheChange) {
     fault(QStringLiteral("displays.currentMode"), QStringLiteral("1"), CallFaultKind::Fail, 0, 0, 1);
     EXPECT_FALSE(displays.currentMode(1).has_value());
 
+    // The configuration can be refused, or answered with success and none given.
+    fault(QStringLiteral("displays.beginConfiguration"), QString(), CallFaultKind::Fail, display::kNoneAvailable, 0, 1);
+    EXPECT_EQ(displays.beginConfiguration().status, display::kNoneAvailable);
+    fault(QStringLiteral("displays.beginConfiguration"), QString(), CallFaultKind::Ignore, 0, 0, 1);
+    const auto missing = displays.beginConfiguration();
+    EXPECT_TRUE(missing.ok());
+    EXPECT_EQ(missing.value, nullptr);
+
     auto configuration = displays.beginConfiguration();
     ASSERT_TRUE(configuration.ok());
+    ASSERT_NE(configuration.value, nullptr);
     ASSERT_EQ(configuration.value->configureMode(1, target), kSuccess);
     fault(QStringLiteral("displays.completeConfiguration"), QStringLiteral("1"), CallFaultKind::Fail, display::kCannotComplete, 0, 1);
     EXPECT_EQ(configuration.value->complete(DisplayConfigureOption::Permanently), display::kCannotComplete);
@@ -214,6 +240,19 @@ TEST_F(SimFaultsTest, WorkspaceCallsFailOrAreIgnored) {
     EXPECT_FALSE(workspace.application(1288)->hidden);
     EXPECT_TRUE(workspace.hide(1342));
     EXPECT_TRUE(workspace.application(1342)->hidden);
+
+    // An activation that was ignored, by another application or this one, is not announced.
+    // (The observer stays installed for the rest of the test, so it holds its list itself.)
+    const auto activated = std::make_shared<std::vector<std::int32_t>>();
+    workspace.observeActivation([activated](const RunningApplication &application) { activated->push_back(application.pid); });
+    fault(QStringLiteral("workspace.activate"), QStringLiteral("1342"), CallFaultKind::Ignore, 0, 0, 1);
+    EXPECT_TRUE(workspace.activate(1342));
+    EXPECT_TRUE(workspace.application(1342)->hidden);
+    fault(QStringLiteral("application.activate"), QStringLiteral("frontmost"), CallFaultKind::Ignore, 0, 0, 1);
+    host->application().activateIgnoringOtherApps();
+    EXPECT_NE(workspace.frontmostApplication()->pid, ::getpid());
+    spin();
+    EXPECT_TRUE(activated->empty());
 
     fault(QStringLiteral("workspace.eject"), QStringLiteral("/Volumes/旅行备份"), CallFaultKind::Fail, -47, 0, 1);
     EXPECT_THROW(
@@ -288,9 +327,39 @@ TEST_F(SimFaultsTest, SessionCallsFailWithTheScriptedStatus) {
     EXPECT_EQ(host->loginItem().status(), LoginItemStatus::NotRegistered);
     EXPECT_EQ(host->loginItem().status(), LoginItemStatus::Enabled);
 
+    // A registration refused, one answered with success but no reference, then one that holds.
     fault(QStringLiteral("hotKeys.register"), QStringLiteral("49/2048"), CallFaultKind::Fail, hotkey::kHotKeyExists, 0, 1);
     EXPECT_EQ(host->hotKeys().registerHotKey(49, hotkey::kOption, {0x564E544D, 1}).status, hotkey::kHotKeyExists);
+    fault(QStringLiteral("hotKeys.register"), QStringLiteral("49/2048"), CallFaultKind::Ignore, 0, 0, 1);
+    const auto empty = host->hotKeys().registerHotKey(49, hotkey::kOption, {0x564E544D, 1});
+    EXPECT_TRUE(empty.ok());
+    EXPECT_EQ(empty.value, 0u);
+    EXPECT_EQ(host->registeredHotKeys(), 0u);
     EXPECT_TRUE(host->hotKeys().registerHotKey(49, hotkey::kOption, {0x564E544D, 1}).ok());
+    EXPECT_EQ(host->registeredHotKeys(), 1u);
+
+    // A press whose hot-key id cannot be read out of the event reaches the handler as that failure.
+    std::vector<HotKeyEvent> events;
+    host->hotKeys().installHandler([&](const HotKeyEvent &event) {
+        events.push_back(event);
+        return event.parameterStatus;
+    });
+    fault(QStringLiteral("hotKeys.eventParameter"), QStringLiteral("49/2048"), CallFaultKind::Fail, hotkey::kEventParameterNotFound, 0, 1);
+    EXPECT_EQ(host->pressHotKey(49, hotkey::kOption), hotkey::kEventParameterNotFound);
+    EXPECT_EQ(host->pressHotKey(49, hotkey::kOption), kSuccess);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].parameterStatus, hotkey::kEventParameterNotFound);
+    EXPECT_EQ(events[1].id, (HotKeyID{0x564E544D, 1}));
+
+    // The Dock icon can be refused, or granted late.
+    Application &application = host->application();
+    fault(QStringLiteral("application.setActivationPolicy"), QStringLiteral("activationPolicy"), CallFaultKind::Fail, 0, 0, 1);
+    EXPECT_FALSE(application.setActivationPolicy(ActivationPolicy::Regular));
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Accessory);
+    fault(QStringLiteral("application.setActivationPolicy"), QStringLiteral("activationPolicy"), CallFaultKind::Lag, 0, 1, 1);
+    EXPECT_TRUE(application.setActivationPolicy(ActivationPolicy::Regular));
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Accessory);
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Regular);
 
     host->setAccessibilityTrusted(true);
     fault(QStringLiteral("eventTaps.create"), QString(), CallFaultKind::Fail, 0, 0, 1);

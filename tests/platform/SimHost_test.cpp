@@ -394,4 +394,42 @@ TEST_F(SimHostTest, WorkspaceNotificationsArriveAfterTheCallThatCausedThem) {
     EXPECT_EQ(front->activationPolicy, ActivationPolicy::Regular);
 }
 
+TEST_F(SimHostTest, TheApplicationsOwnPolicyAndActivationShowInTheWorkspace) {
+    const auto own = [&] {
+        const auto running = host->workspace().runningApplications();
+        return *std::find_if(running.begin(), running.end(), [](const RunningApplication &a) { return a.pid == ::getpid(); });
+    };
+    Application &application = host->application();
+    // The bundle is an agent, so the application starts without a Dock icon.
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Accessory);
+    ASSERT_TRUE(application.setActivationPolicy(ActivationPolicy::Regular));
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Regular);
+    EXPECT_EQ(own().activationPolicy, ActivationPolicy::Regular);
+
+    // Activation brings it in front of the application that was, and the workspace tells of it.
+    std::vector<std::int32_t> activated;
+    host->workspace().observeActivation([&](const RunningApplication &a) { activated.push_back(a.pid); });
+    ASSERT_TRUE(host->workspace().activate(1342));
+    application.activateIgnoringOtherApps();
+    EXPECT_EQ(host->workspace().frontmostApplication()->pid, ::getpid());
+    spin();
+    EXPECT_EQ(activated, (std::vector<std::int32_t>{1342, ::getpid()}));
+
+    // A bundle that is no agent starts as a regular application; a reset forgets the change.
+    host->reset();
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Accessory);
+    host->store().update([](QJsonObject &state) { removeValueAt(state, {QStringLiteral("bundle"), QStringLiteral("info"), QStringLiteral("LSUIElement")}); });
+    EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Regular);
+}
+
+TEST_F(SimHostTest, ClicksInOtherApplicationsArriveAfterTheClick) {
+    std::vector<MouseButton> clicks;
+    host->eventTaps().observeMouseDownInOtherApplications([&](MouseButton button) { clicks.push_back(button); });
+    host->clickInOtherApplication(MouseButton::Left);
+    host->clickInOtherApplication(MouseButton::Right);
+    EXPECT_TRUE(clicks.empty());
+    spin();
+    EXPECT_EQ(clicks, (std::vector<MouseButton>{MouseButton::Left, MouseButton::Right}));
+}
+
 } // namespace

@@ -196,10 +196,15 @@ std::optional<CallFault> takeCallFault(QJsonObject &state, const QString &call, 
     return std::nullopt;
 }
 
-std::optional<Status> scriptedFailure(StateStore &store, const QString &call, const QString &target) {
+std::optional<CallFault> scriptedFault(StateStore &store, const QString &call, const QString &target) {
     if (!hasCallFault(store.read(), call, target)) return std::nullopt;
     std::optional<CallFault> taken;
     store.update([&](QJsonObject &state) { taken = takeCallFault(state, call, target); });
+    return taken;
+}
+
+std::optional<Status> scriptedFailure(StateStore &store, const QString &call, const QString &target) {
+    const auto taken = scriptedFault(store, call, target);
     if (!taken || taken->kind != CallFaultKind::Fail) return std::nullopt;
     return taken->status != kSuccess ? taken->status : kScriptedFailure;
 }

@@ -54,6 +54,9 @@ void clearFaults(QJsonObject &state);
 std::optional<ToolFault> takeToolFault(StateStore &store, const QString &tool, const QStringList &arguments);
 // Inside an update: the first fault scripted for the call and target, used up once.
 std::optional<CallFault> takeCallFault(QJsonObject &state, const QString &call, const QString &target);
+// The first fault scripted for a call that does not go through applyChange, used up once;
+// absent when none.
+std::optional<CallFault> scriptedFault(StateStore &store, const QString &call, const QString &target);
 // The status of a failure scripted for a call that only reads, used up once; absent when none.
 std::optional<Status> scriptedFailure(StateStore &store, const QString &call, const QString &target);
 

@@ -16,6 +16,10 @@
 
 namespace vantermoor::platform::sim {
 
+// Delivers a notification on the main thread's queue, after the call or event that caused it
+// returned (at once when there is no application object).
+void post(std::function<void()> delivery);
+
 class SimPreferenceDomains final : public PreferenceDomains {
 public:
     explicit SimPreferenceDomains(StateStore &store) : m_store(store) {}
@@ -142,15 +146,34 @@ public:
 
     // Tells the observers that the Mac woke.
     void notifyWake();
+    // Brings this process's application to the front and tells the observers.
+    void activateOwnApplication();
+    // This process's application as reads see it (a policy change with a scripted lag shows late).
+    RunningApplication ownApplication();
 
 private:
-    RunningApplication ownApplication(const QJsonObject &state) const;
+    RunningApplication ownApplication(const QJsonObject &state);
     void notifyActivation(std::int32_t pid);
 
     StateStore &m_store;
     QString m_bundleFolder;
     std::vector<std::function<void(const RunningApplication &)>> m_activationObservers;
     std::vector<std::function<void()>> m_wakeObservers;
+};
+
+// This process's application: its activation policy lives in the state ("application"), so
+// that it shows among the workspace's running applications too.
+class SimApplication final : public Application {
+public:
+    SimApplication(StateStore &store, SimWorkspace &workspace) : m_store(store), m_workspace(workspace) {}
+
+    ActivationPolicy activationPolicy() override;
+    bool setActivationPolicy(ActivationPolicy policy) override;
+    void activateIgnoringOtherApps() override;
+
+private:
+    StateStore &m_store;
+    SimWorkspace &m_workspace;
 };
 
 class SimBluetooth final : public Bluetooth {
@@ -223,16 +246,20 @@ public:
     ~SimEventTaps() override;
 
     std::unique_ptr<EventTap> createKeyboardTap(std::uint64_t eventMask, TapCallback callback) override;
+    void observeMouseDownInOtherApplications(std::function<void(MouseButton button)> observer) override;
 
     // Sends a keyboard event through the enabled taps; Swallow when one of them swallowed it.
     TapVerdict send(std::uint32_t type, std::int64_t keyCode);
     // The system switches every enabled tap off, telling each why.
     void disableAll(std::uint32_t reason);
     std::size_t enabledCount() const;
+    // A mouse button goes down in another application: the observers are told.
+    void clickInOtherApplication(MouseButton button);
 
 private:
     StateStore &m_store;
     std::shared_ptr<TapRegistry> m_registry;
+    std::vector<std::function<void(MouseButton)>> m_mouseObservers;
 };
 
 class SimBundle final : public Bundle {

@@ -85,6 +85,7 @@ bool SimAudio::hasProperty(AudioObjectID object, const AudioPropertyAddress &add
 }
 
 Result<bool> SimAudio::isPropertySettable(AudioObjectID object, const AudioPropertyAddress &address) {
+    if (const auto failure = scriptedFailure(m_store, QStringLiteral("audio.settable"), target(object, address))) return {*failure, false};
     if (!hasProperty(object, address)) {
         return {object == audio::kSystemObject || device(m_store.read(), object) ? audio::kUnknownPropertyError : audio::kBadObjectError, false};
     }
@@ -97,6 +98,7 @@ Result<bool> SimAudio::isPropertySettable(AudioObjectID object, const AudioPrope
 }
 
 Result<std::uint32_t> SimAudio::propertyDataSize(AudioObjectID object, const AudioPropertyAddress &address) {
+    if (const auto failure = scriptedFailure(m_store, QStringLiteral("audio.size"), target(object, address))) return {*failure, 0};
     if (!hasProperty(object, address)) {
         return {object == audio::kSystemObject || device(m_store.read(), object) ? audio::kUnknownPropertyError : audio::kBadObjectError, 0};
     }

@@ -221,7 +221,11 @@ Status SimDisplays::setMode(DisplayID display, const DisplayMode &mode) {
 }
 
 Result<std::unique_ptr<DisplayConfiguration>> SimDisplays::beginConfiguration() {
-    if (const auto failure = scriptedFailure(m_store, QStringLiteral("displays.beginConfiguration"), QString())) return {*failure, nullptr};
+    if (const auto fault = scriptedFault(m_store, QStringLiteral("displays.beginConfiguration"), QString())) {
+        // A refusal, or an answer of success that brings no configuration with it.
+        if (fault->kind == CallFaultKind::Fail) return {fault->status != kSuccess ? fault->status : kScriptedFailure, nullptr};
+        if (fault->kind == CallFaultKind::Ignore) return {kSuccess, nullptr};
+    }
     return {kSuccess, std::make_unique<SimDisplayConfiguration>(m_store)};
 }
 

@@ -69,6 +69,7 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_libraries = std::make_unique<SimLibraries>(m_store, loaded);
     m_runtime = std::make_unique<SimObjectRuntime>(m_store, loaded);
     m_workspace = std::make_unique<SimWorkspace>(m_store, m_store.folder() + QStringLiteral("/bundle"));
+    m_application = std::make_unique<SimApplication>(m_store, *m_workspace);
     m_bluetooth = std::make_unique<SimBluetooth>(m_store);
     m_accessibility = std::make_unique<SimAccessibility>(m_store);
     m_loginItem = std::make_unique<SimLoginItem>(m_store);
@@ -109,6 +110,7 @@ Displays &SimHost::displays() { return *m_displays; }
 Libraries &SimHost::libraries() { return *m_libraries; }
 ObjectRuntime &SimHost::objectRuntime() { return *m_runtime; }
 Workspace &SimHost::workspace() { return *m_workspace; }
+Application &SimHost::application() { return *m_application; }
 Bluetooth &SimHost::bluetooth() { return *m_bluetooth; }
 Accessibility &SimHost::accessibility() { return *m_accessibility; }
 LoginItem &SimHost::loginItem() { return *m_loginItem; }
@@ -181,11 +183,15 @@ std::vector<SimHost::HeldAssertion> SimHost::heldAssertions() {
 
 std::optional<Status> SimHost::pressHotKey(std::uint32_t keyCode, std::uint32_t modifiers) { return m_hotKeys->press(keyCode, modifiers); }
 
+std::size_t SimHost::registeredHotKeys() const { return m_hotKeys->registrationCount(); }
+
 TapVerdict SimHost::sendKeyEvent(std::uint32_t type, std::int64_t keyCode) { return m_eventTaps->send(type, keyCode); }
 
 void SimHost::disableEventTaps(std::uint32_t reason) { m_eventTaps->disableAll(reason); }
 
 std::size_t SimHost::enabledEventTaps() const { return m_eventTaps->enabledCount(); }
+
+void SimHost::clickInOtherApplication(MouseButton button) { m_eventTaps->clickInOtherApplication(button); }
 
 void SimHost::wake() { m_workspace->notifyWake(); }
 

@@ -19,6 +19,7 @@ class SimDisplays;
 class SimLibraries;
 class SimObjectRuntime;
 class SimWorkspace;
+class SimApplication;
 class SimBluetooth;
 class SimAccessibility;
 class SimLoginItem;
@@ -65,6 +66,7 @@ public:
     Libraries &libraries() override;
     ObjectRuntime &objectRuntime() override;
     Workspace &workspace() override;
+    Application &application() override;
     Bluetooth &bluetooth() override;
     Accessibility &accessibility() override;
     LoginItem &loginItem() override;
@@ -102,11 +104,13 @@ public:
 
     // Events of this process's session: a hot key pressed (the handler's answer, absent when no
     // registration matches), a keyboard event sent through the event taps, the system switching
-    // the taps off.
+    // the taps off, a mouse button going down in another application.
     std::optional<Status> pressHotKey(std::uint32_t keyCode, std::uint32_t modifiers);
+    std::size_t registeredHotKeys() const;
     TapVerdict sendKeyEvent(std::uint32_t type, std::int64_t keyCode);
     void disableEventTaps(std::uint32_t reason);
     std::size_t enabledEventTaps() const;
+    void clickInOtherApplication(MouseButton button);
     // The Mac wakes from sleep: the workspace's wake observers are told.
     void wake();
 
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<SimLibraries> m_libraries;
     std::unique_ptr<SimObjectRuntime> m_runtime;
     std::unique_ptr<SimWorkspace> m_workspace;
+    std::unique_ptr<SimApplication> m_application;
     std::unique_ptr<SimBluetooth> m_bluetooth;
     std::unique_ptr<SimAccessibility> m_accessibility;
     std::unique_ptr<SimLoginItem> m_loginItem;

@@ -90,6 +90,8 @@ Status SimPower::releaseAssertion(PowerAssertionID id) {
 }
 
 std::optional<QString> SimPower::providingPowerSourceType() {
+    // A failure here is the power-sources information missing for this one read.
+    if (scriptedFailure(m_store, QStringLiteral("power.providingSource"), QString())) return std::nullopt;
     const QJsonValue source = valueAt(m_store.read(), {QStringLiteral("power"), QStringLiteral("providingSource")});
     if (source.isUndefined() || source.isNull()) return std::nullopt;
     return json::string(source, QStringLiteral("power.providingSource"));

@@ -47,6 +47,9 @@ void changeLoginItem(StateStore &store, const QString &call, const QString &targ
     if (status != kSuccess) throw Error(QStringLiteral("无法更新登录项。（错误 %1）").arg(status));
 }
 
+// Faults name a hot-key combination "keyCode/modifiers".
+QString combination(std::uint32_t keyCode, std::uint32_t modifiers) { return QStringLiteral("%1/%2").arg(keyCode).arg(modifiers); }
+
 const QStringList &systemTools() {
     static const QStringList tools{QStringLiteral("/usr/bin/defaults"), QStringLiteral("/usr/bin/killall"), QStringLiteral("/usr/bin/osascript"),
                                    QStringLiteral("/usr/bin/pmset"), QStringLiteral("/usr/bin/shortcuts")};
@@ -94,8 +97,10 @@ Status SimHotKeys::installHandler(HotKeyHandler handler) {
 }
 
 Result<HotKeyRef> SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
-    if (const auto failure = scriptedFailure(m_store, QStringLiteral("hotKeys.register"), QStringLiteral("%1/%2").arg(keyCode).arg(modifiers))) {
-        return {*failure, 0};
+    if (const auto fault = scriptedFault(m_store, QStringLiteral("hotKeys.register"), combination(keyCode, modifiers))) {
+        // A refusal, or an answer of success that brings no registration with it.
+        if (fault->kind == CallFaultKind::Fail) return {fault->status != kSuccess ? fault->status : kScriptedFailure, 0};
+        if (fault->kind == CallFaultKind::Ignore) return {kSuccess, 0};
     }
     // A combination another application (or this one) holds cannot be registered again.
     for (const auto &[ref, registration] : m_registrations) {
@@ -126,6 +131,10 @@ std::optional<Status> SimHotKeys::press(std::uint32_t keyCode, std::uint32_t mod
     for (const auto &[ref, registration] : m_registrations) {
         if (registration.keyCode != keyCode || registration.modifiers != modifiers) continue;
         if (!m_handler) return hotkey::kEventNotHandled;
+        // The handler reads the hot-key id out of the event; that read can fail.
+        if (const auto failure = scriptedFailure(m_store, QStringLiteral("hotKeys.eventParameter"), combination(keyCode, modifiers))) {
+            return m_handler(HotKeyEvent{*failure, HotKeyID{}});
+        }
         return m_handler(HotKeyEvent{kSuccess, registration.id});
     }
     return std::nullopt;
@@ -175,6 +184,17 @@ std::unique_ptr<EventTap> SimEventTaps::createKeyboardTap(std::uint64_t eventMas
     auto entry = std::make_shared<TapRegistry::Entry>(TapRegistry::Entry{eventMask, std::move(callback)});
     m_registry->taps.push_front(entry);
     return std::make_unique<SimEventTap>(m_registry, entry);
+}
+
+void SimEventTaps::observeMouseDownInOtherApplications(std::function<void(MouseButton button)> observer) {
+    if (observer) m_mouseObservers.push_back(std::move(observer));
+}
+
+void SimEventTaps::clickInOtherApplication(MouseButton button) {
+    if (m_mouseObservers.empty()) return;
+    post([observers = m_mouseObservers, button] {
+        for (const auto &observer : observers) observer(button);
+    });
 }
 
 TapVerdict SimEventTaps::send(std::uint32_t type, std::int64_t keyCode) {

@@ -69,6 +69,10 @@ void passFrontmost(QJsonObject &state, const QJsonArray &entries, std::int32_t l
 
 QString hiddenTarget(std::int32_t pid) { return QString::number(pid); }
 
+// This application's policy changes are the calls "application.*" on the target "activationPolicy".
+const QString kApplicationArea = QStringLiteral("application");
+const QString kPolicyTarget = QStringLiteral("activationPolicy");
+
 // The statuses the workspace's services answer with: no such process, no such volume, and a
 // volume that is busy or cannot be ejected.
 constexpr Status kProcessNotFound = -600;
@@ -77,7 +81,7 @@ constexpr Status kVolumeBusy = -47;
 
 } // namespace
 
-RunningApplication SimWorkspace::ownApplication(const QJsonObject &state) const {
+RunningApplication SimWorkspace::ownApplication(const QJsonObject &state) {
     const QJsonValue info = valueAt(state, {QStringLiteral("bundle"), QStringLiteral("info")});
     const QJsonObject dictionary = info.isUndefined() ? QJsonObject() : json::object(info, QStringLiteral("bundle.info"));
     RunningApplication own;
@@ -85,9 +89,47 @@ RunningApplication SimWorkspace::ownApplication(const QJsonObject &state) const 
     own.bundleIdentifier = optionalString(dictionary, QStringLiteral("CFBundleIdentifier"));
     own.bundleLocation = m_bundleFolder;
     own.localizedName = optionalString(dictionary, QStringLiteral("CFBundleName"));
-    own.activationPolicy = ActivationPolicy::Accessory;
+    const QJsonValue policy = observed(m_store, kApplicationArea, kPolicyTarget, ownActivationPolicy(state));
+    own.activationPolicy = activationPolicyFrom(json::string(policy, QStringLiteral("application.activationPolicy")),
+                                                QStringLiteral("application.activationPolicy"));
     return own;
 }
+
+RunningApplication SimWorkspace::ownApplication() { return ownApplication(m_store.read()); }
+
+void SimWorkspace::activateOwnApplication() {
+    const auto own = static_cast<std::int32_t>(::getpid());
+    bool activated = false;
+    applyChange(m_store, Change{
+        QStringLiteral("application.activate"),
+        QStringLiteral("frontmost"),
+        [](const QJsonObject &state) { return valueAt(state, kFrontmost); },
+        [&](QJsonObject &state) {
+            setValueAt(state, kFrontmost, own);
+            activated = true;
+            return kSuccess;
+        },
+    });
+    // The platform gives no answer; an activation that did not happen is not announced.
+    if (activated) notifyActivation(own);
+}
+
+ActivationPolicy SimApplication::activationPolicy() { return m_workspace.ownApplication().activationPolicy; }
+
+bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
+    const Status status = applyChange(m_store, Change{
+        QStringLiteral("application.setActivationPolicy"),
+        kPolicyTarget,
+        [](const QJsonObject &state) { return ownActivationPolicy(state); },
+        [policy](QJsonObject &state) {
+            setValueAt(state, {QStringLiteral("application"), QStringLiteral("activationPolicy")}, activationPolicyName(policy));
+            return kSuccess;
+        },
+    });
+    return status == kSuccess;
+}
+
+void SimApplication::activateIgnoringOtherApps() { m_workspace.activateOwnApplication(); }
 
 std::vector<RunningApplication> SimWorkspace::runningApplications() {
     const QJsonObject state = m_store.read();
@@ -164,13 +206,19 @@ bool SimWorkspace::hide(std::int32_t pid) {
 }
 
 bool SimWorkspace::activate(std::int32_t pid) {
+    bool activated = false;
     const Status status = applyChange(m_store, Change{
         QStringLiteral("workspace.activate"),
         hiddenTarget(pid),
         [pid](const QJsonObject &state) { return hiddenFlag(state, pid); },
-        [pid](QJsonObject &state) { return setHidden(state, pid, false); },
+        [&](QJsonObject &state) {
+            const Status changed = setHidden(state, pid, false);
+            activated = changed == kSuccess;
+            return changed;
+        },
     });
-    if (status == kSuccess) notifyActivation(pid);
+    // A request the application ignored changed nothing, and nothing is announced.
+    if (activated) notifyActivation(pid);
     return status == kSuccess;
 }
 
@@ -260,9 +308,6 @@ void SimWorkspace::observeWake(std::function<void()> observer) {
     if (observer) m_wakeObservers.push_back(std::move(observer));
 }
 
-namespace {
-
-// Notifications arrive on the main thread's queue, after the call that caused them returned.
 void post(std::function<void()> delivery) {
     if (QCoreApplication *application = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(application, std::move(delivery), Qt::QueuedConnection);
@@ -270,8 +315,6 @@ void post(std::function<void()> delivery) {
         delivery();
     }
 }
-
-} // namespace
 
 void SimWorkspace::notifyActivation(std::int32_t pid) {
     if (m_activationObservers.empty()) return;

@@ -18,19 +18,35 @@ std::optional<QString> optionalString(const QJsonObject &object, const QString &
     return json::string(*value, json::member(path, key));
 }
 
-ActivationPolicy policyFrom(const QString &name, const QString &path) {
-    if (name == QLatin1String("regular")) return ActivationPolicy::Regular;
-    if (name == QLatin1String("accessory")) return ActivationPolicy::Accessory;
-    if (name == QLatin1String("prohibited")) return ActivationPolicy::Prohibited;
-    throw json::CodingError(QStringLiteral("Expected \"regular\", \"accessory\" or \"prohibited\" at %1.").arg(path));
-}
-
 bool flag(const QJsonObject &object, const QString &key, const QString &path) {
     const auto value = json::optional(object, key);
     return value && json::boolean(*value, json::member(path, key));
 }
 
 } // namespace
+
+ActivationPolicy activationPolicyFrom(const QString &name, const QString &path) {
+    if (name == QLatin1String("regular")) return ActivationPolicy::Regular;
+    if (name == QLatin1String("accessory")) return ActivationPolicy::Accessory;
+    if (name == QLatin1String("prohibited")) return ActivationPolicy::Prohibited;
+    throw json::CodingError(QStringLiteral("Expected \"regular\", \"accessory\" or \"prohibited\" at %1.").arg(path));
+}
+
+QString activationPolicyName(ActivationPolicy policy) {
+    switch (policy) {
+    case ActivationPolicy::Regular: return QStringLiteral("regular");
+    case ActivationPolicy::Accessory: return QStringLiteral("accessory");
+    case ActivationPolicy::Prohibited: return QStringLiteral("prohibited");
+    }
+    return {};
+}
+
+QJsonValue ownActivationPolicy(const QJsonObject &state) {
+    const QJsonValue set = valueAt(state, {QStringLiteral("application"), QStringLiteral("activationPolicy")});
+    if (!set.isUndefined()) return set;
+    const QJsonValue agent = valueAt(state, {QStringLiteral("bundle"), QStringLiteral("info"), QStringLiteral("LSUIElement")});
+    return agent == QJsonValue(true) ? QStringLiteral("accessory") : QStringLiteral("regular");
+}
 
 QJsonArray applicationEntries(const QJsonObject &state) {
     const QJsonValue value = valueAt(state, kApplications);
@@ -47,8 +63,8 @@ RunningApplication decodeApplication(const QJsonValue &entry, const QString &pat
     application.bundleLocation = optionalString(object, QStringLiteral("bundleLocation"), path);
     application.localizedName = optionalString(object, QStringLiteral("name"), path);
     application.activationPolicy =
-        policyFrom(json::string(json::required(object, QStringLiteral("policy"), path), json::member(path, QStringLiteral("policy"))),
-                   json::member(path, QStringLiteral("policy")));
+        activationPolicyFrom(json::string(json::required(object, QStringLiteral("policy"), path), json::member(path, QStringLiteral("policy"))),
+                             json::member(path, QStringLiteral("policy")));
     application.hidden = flag(object, QStringLiteral("hidden"), path);
     application.terminated = flag(object, QStringLiteral("terminated"), path);
     return application;

@@ -18,6 +18,14 @@ void setApplicationEntries(QJsonObject &state, const QJsonArray &entries);
 RunningApplication decodeApplication(const QJsonValue &entry, const QString &path);
 qsizetype applicationIndex(const QJsonArray &entries, std::int32_t pid);
 
+// Activation policies as the state names them: "regular", "accessory", "prohibited".
+ActivationPolicy activationPolicyFrom(const QString &name, const QString &path);
+QString activationPolicyName(ActivationPolicy policy);
+
+// This application's activation policy: "application.activationPolicy" once it was set, before
+// that the one its bundle asks for (an agent, "LSUIElement", starts as an accessory).
+QJsonValue ownActivationPolicy(const QJsonObject &state);
+
 // A new pid for an application started now.
 std::int32_t takeProcessID(QJsonObject &state);
 

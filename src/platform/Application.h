@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+namespace vantermoor::platform {
+
+// This application as the system runs it: whether it shows a Dock icon and a menu bar (its
+// activation policy), and bringing it to the front. Other applications are the workspace's.
+class Application {
+public:
+    virtual ~Application() = default;
+
+    virtual ActivationPolicy activationPolicy() = 0;
+    // Switches the policy (regular: a Dock icon and the menu bar; accessory: neither); false when
+    // the system refuses the change.
+    virtual bool setActivationPolicy(ActivationPolicy policy) = 0;
+    // Makes this application the active one, also while another application is in front. The
+    // workspace's activation observers hear of it like of any other activation.
+    virtual void activateIgnoringOtherApps() = 0;
+};
+
+} // namespace vantermoor::platform
