@@ -28,8 +28,7 @@ CallFaultKind kindFrom(const QString &name, const QString &path) {
 }
 
 QJsonArray faultList(const QJsonObject &state, const QString &which) {
-    const QJsonValue value = valueAt(state, {QStringLiteral("faults"), which});
-    return value.isUndefined() ? QJsonArray() : json::array(value, QStringLiteral("faults.") + which);
+    return arrayAt(state, {QStringLiteral("faults"), which});
 }
 
 void setFaultList(QJsonObject &state, const QString &which, const QJsonArray &list) {
@@ -111,8 +110,7 @@ bool hasCallFault(const QJsonObject &state, const QString &call, const QString &
 }
 
 QJsonArray lagList(const QJsonObject &state) {
-    const QJsonValue value = state.value(QStringLiteral("lagging"));
-    return value.isUndefined() ? QJsonArray() : json::array(value, QStringLiteral("lagging"));
+    return arrayAt(state, {QStringLiteral("lagging")});
 }
 
 qsizetype lagIndex(const QJsonArray &lags, const QString &area, const QString &target) {

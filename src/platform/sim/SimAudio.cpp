@@ -40,8 +40,7 @@ QString defaultKey(std::uint32_t selector) {
 }
 
 QJsonArray devices(const QJsonObject &state) {
-    const QJsonValue value = valueAt(state, kDevices);
-    return value.isUndefined() ? QJsonArray() : json::array(value, QStringLiteral("audio.devices"));
+    return arrayAt(state, kDevices);
 }
 
 std::optional<QJsonObject> device(const QJsonObject &state, AudioObjectID id, qsizetype *index = nullptr) {

@@ -14,8 +14,7 @@ const QStringList kList{QStringLiteral("displays"), QStringLiteral("list")};
 const QString kArea = QStringLiteral("displays");
 
 QJsonArray displayList(const QJsonObject &state) {
-    const QJsonValue value = valueAt(state, kList);
-    return value.isUndefined() ? QJsonArray() : json::array(value, QStringLiteral("displays.list"));
+    return arrayAt(state, kList);
 }
 
 std::optional<QJsonObject> displayEntry(const QJsonObject &state, DisplayID id, qsizetype *index = nullptr) {

@@ -26,8 +26,7 @@ bool processAlive(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 |
 
 // Assertions die with the process that holds them.
 QJsonArray liveAssertions(const QJsonObject &state) {
-    const QJsonValue value = valueAt(state, kAssertions);
-    const QJsonArray all = value.isUndefined() ? QJsonArray() : json::array(value, QStringLiteral("power.assertions"));
+    const QJsonArray all = arrayAt(state, kAssertions);
     QJsonArray live;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString path = json::element(QStringLiteral("power.assertions"), i);

@@ -26,10 +26,6 @@ const QStringList kVolumes{QStringLiteral("workspace"), QStringLiteral("volumes"
 const QStringList kOpened{QStringLiteral("workspace"), QStringLiteral("opened")};
 const QStringList kEjected{QStringLiteral("workspace"), QStringLiteral("ejected")};
 
-QJsonArray arrayAt(const QJsonObject &state, const QStringList &path) {
-    const QJsonValue value = valueAt(state, path);
-    return value.isUndefined() ? QJsonArray() : json::array(value, path.join(QLatin1Char('.')));
-}
 
 std::optional<QString> optionalString(const QJsonObject &object, const QString &key) {
     const auto value = json::optional(object, key);

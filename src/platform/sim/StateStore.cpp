@@ -252,6 +252,11 @@ void removeValueAt(QJsonObject &root, const QStringList &path) {
     if (!path.isEmpty()) setIn(root, path, 0, QJsonValue(), true);
 }
 
+QJsonArray arrayAt(const QJsonObject &root, const QStringList &path) {
+    const QJsonValue value = valueAt(root, path);
+    return value.isUndefined() ? QJsonArray() : json::array(value, path.join(QLatin1Char('.')));
+}
+
 qsizetype indexOf(const QJsonArray &array, const QString &key, const QJsonValue &value) {
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue element = array.at(i);

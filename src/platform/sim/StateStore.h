@@ -66,6 +66,9 @@ private:
 QJsonValue valueAt(const QJsonObject &root, const QStringList &path);
 void setValueAt(QJsonObject &root, const QStringList &path, const QJsonValue &value);
 void removeValueAt(QJsonObject &root, const QStringList &path);
+// The array stored at `path`; empty when nothing is stored there, a CodingError when something
+// other than an array is.
+QJsonArray arrayAt(const QJsonObject &root, const QStringList &path);
 
 // The index of the first object of the array whose member `key` equals `value`; -1 when none.
 qsizetype indexOf(const QJsonArray &array, const QString &key, const QJsonValue &value);

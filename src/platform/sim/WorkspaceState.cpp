@@ -49,8 +49,7 @@ QJsonValue ownActivationPolicy(const QJsonObject &state) {
 }
 
 QJsonArray applicationEntries(const QJsonObject &state) {
-    const QJsonValue value = valueAt(state, kApplications);
-    return value.isUndefined() ? QJsonArray() : json::array(value, QStringLiteral("workspace.applications"));
+    return arrayAt(state, kApplications);
 }
 
 void setApplicationEntries(QJsonObject &state, const QJsonArray &entries) { setValueAt(state, kApplications, entries); }
@@ -83,8 +82,7 @@ std::int32_t takeProcessID(QJsonObject &state) {
 
 bool terminateApplications(QJsonObject &state, const QString &executable) {
     QJsonArray entries = applicationEntries(state);
-    const QJsonValue recorded = valueAt(state, kRelaunches);
-    QJsonArray relaunches = recorded.isUndefined() ? QJsonArray() : json::array(recorded, QStringLiteral("workspace.relaunches"));
+    QJsonArray relaunches = arrayAt(state, kRelaunches);
     const qsizetype count = entries.size();
     bool matched = false;
     for (qsizetype i = 0; i < count; ++i) {
