@@ -41,9 +41,9 @@ std::optional<int> optionalInt(const QJsonObject &object, const QString &key, co
     return static_cast<int>(json::int64(*value, json::member(path, key)));
 }
 
-QString optionalString(const QJsonObject &object, const QString &key, const QString &path) {
-    const auto value = json::optional(object, key);
-    return value ? json::string(*value, json::member(path, key)) : QString();
+// A text member that may be missing: empty then.
+QString text(const QJsonObject &object, const QString &key, const QString &path) {
+    return optionalString(object, key, path).value_or(QString());
 }
 
 ToolFault decodeToolFault(const QJsonValue &value, const QString &path) {
@@ -56,8 +56,8 @@ ToolFault decodeToolFault(const QJsonValue &value, const QString &path) {
         for (qsizetype i = 0; i < array.size(); ++i) fault.arguments << json::string(array.at(i), json::element(arrayPath, i));
     }
     fault.exitStatus = optionalInt(object, QStringLiteral("exitStatus"), path);
-    fault.output = optionalString(object, QStringLiteral("output"), path);
-    fault.errorOutput = optionalString(object, QStringLiteral("errorOutput"), path);
+    fault.output = text(object, QStringLiteral("output"), path);
+    fault.errorOutput = text(object, QStringLiteral("errorOutput"), path);
     fault.delayMilliseconds = optionalInt(object, QStringLiteral("delayMilliseconds"), path).value_or(0);
     if (const auto hang = json::optional(object, QStringLiteral("hang"))) fault.hang = json::boolean(*hang, json::member(path, QStringLiteral("hang")));
     fault.times = optionalInt(object, QStringLiteral("times"), path).value_or(-1);
@@ -68,7 +68,7 @@ CallFault decodeCallFault(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
     CallFault fault;
     fault.call = json::string(json::required(object, QStringLiteral("call"), path), json::member(path, QStringLiteral("call")));
-    fault.target = optionalString(object, QStringLiteral("target"), path);
+    fault.target = text(object, QStringLiteral("target"), path);
     fault.kind = kindFrom(json::string(json::required(object, QStringLiteral("kind"), path), json::member(path, QStringLiteral("kind"))),
                           json::member(path, QStringLiteral("kind")));
     fault.status = static_cast<Status>(optionalInt(object, QStringLiteral("status"), path).value_or(0));

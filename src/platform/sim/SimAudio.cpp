@@ -44,11 +44,7 @@ QJsonArray devices(const QJsonObject &state) {
 }
 
 std::optional<QJsonObject> device(const QJsonObject &state, AudioObjectID id, qsizetype *index = nullptr) {
-    const QJsonArray list = devices(state);
-    const qsizetype found = indexOf(list, QStringLiteral("id"), QJsonValue(static_cast<qint64>(id)));
-    if (found < 0) return std::nullopt;
-    if (index) *index = found;
-    return json::object(list.at(found), json::element(QStringLiteral("audio.devices"), found));
+    return entryWithId(state, kDevices, static_cast<qint64>(id), index);
 }
 
 std::vector<AudioObjectID> idList(const QJsonValue &value, const QString &path) {

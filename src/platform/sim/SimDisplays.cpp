@@ -18,11 +18,7 @@ QJsonArray displayList(const QJsonObject &state) {
 }
 
 std::optional<QJsonObject> displayEntry(const QJsonObject &state, DisplayID id, qsizetype *index = nullptr) {
-    const QJsonArray list = displayList(state);
-    const qsizetype found = indexOf(list, QStringLiteral("id"), QJsonValue(static_cast<qint64>(id)));
-    if (found < 0) return std::nullopt;
-    if (index) *index = found;
-    return json::object(list.at(found), json::element(QStringLiteral("displays.list"), found));
+    return entryWithId(state, kList, static_cast<qint64>(id), index);
 }
 
 bool flag(const QJsonObject &entry, const QString &key) {

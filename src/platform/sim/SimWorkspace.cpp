@@ -20,18 +20,11 @@ namespace vantermoor::platform::sim {
 
 namespace {
 
-const QStringList kFrontmost{QStringLiteral("workspace"), QStringLiteral("frontmost")};
 const QStringList kInstalled{QStringLiteral("workspace"), QStringLiteral("installed")};
 const QStringList kVolumes{QStringLiteral("workspace"), QStringLiteral("volumes")};
 const QStringList kOpened{QStringLiteral("workspace"), QStringLiteral("opened")};
 const QStringList kEjected{QStringLiteral("workspace"), QStringLiteral("ejected")};
 
-
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key) {
-    const auto value = json::optional(object, key);
-    if (!value) return std::nullopt;
-    return json::string(*value, key);
-}
 
 std::optional<bool> optionalBool(const QJsonObject &object, const QString &key) {
     const auto value = json::optional(object, key);

@@ -257,6 +257,20 @@ QJsonArray arrayAt(const QJsonObject &root, const QStringList &path) {
     return value.isUndefined() ? QJsonArray() : json::array(value, path.join(QLatin1Char('.')));
 }
 
+std::optional<QJsonObject> entryWithId(const QJsonObject &root, const QStringList &path, qint64 id, qsizetype *index) {
+    const QJsonArray list = arrayAt(root, path);
+    const qsizetype found = indexOf(list, QStringLiteral("id"), QJsonValue(id));
+    if (found < 0) return std::nullopt;
+    if (index) *index = found;
+    return json::object(list.at(found), json::element(path.join(QLatin1Char('.')), found));
+}
+
+std::optional<QString> optionalString(const QJsonObject &object, const QString &key, const QString &path) {
+    const auto value = json::optional(object, key);
+    if (!value) return std::nullopt;
+    return json::string(*value, json::member(path, key));
+}
+
 qsizetype indexOf(const QJsonArray &array, const QString &key, const QJsonValue &value) {
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue element = array.at(i);

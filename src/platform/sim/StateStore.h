@@ -72,5 +72,9 @@ QJsonArray arrayAt(const QJsonObject &root, const QStringList &path);
 
 // The index of the first object of the array whose member `key` equals `value`; -1 when none.
 qsizetype indexOf(const QJsonArray &array, const QString &key, const QJsonValue &value);
+// The object with that "id" in the array stored at `path`, and its index; none when absent.
+std::optional<QJsonObject> entryWithId(const QJsonObject &root, const QStringList &path, qint64 id, qsizetype *index = nullptr);
+// A string member of an object, absent when missing or null; `path` names the object in errors.
+std::optional<QString> optionalString(const QJsonObject &object, const QString &key, const QString &path = QString());
 
 } // namespace vantermoor::platform::sim

@@ -8,15 +8,8 @@ namespace vantermoor::platform::sim {
 namespace {
 
 const QStringList kApplications{QStringLiteral("workspace"), QStringLiteral("applications")};
-const QStringList kFrontmost{QStringLiteral("workspace"), QStringLiteral("frontmost")};
 const QStringList kNextPid{QStringLiteral("workspace"), QStringLiteral("nextPid")};
 const QStringList kRelaunches{QStringLiteral("workspace"), QStringLiteral("relaunches")};
-
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key, const QString &path) {
-    const auto value = json::optional(object, key);
-    if (!value) return std::nullopt;
-    return json::string(*value, json::member(path, key));
-}
 
 bool flag(const QJsonObject &object, const QString &key, const QString &path) {
     const auto value = json::optional(object, key);

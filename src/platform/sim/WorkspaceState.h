@@ -5,10 +5,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
 namespace vantermoor::platform::sim {
+
+// Where the state keeps the pid of the application in front.
+inline const QStringList kFrontmost{QStringLiteral("workspace"), QStringLiteral("frontmost")};
 
 // Applications in the host's state: "workspace.applications" lists every application started
 // since the host began (terminated ones stay, so that their final state can still be asked for),
