@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -198,6 +199,29 @@ TEST_F(SimFaultsTest, DisplayCallsFailOrIgnoreTheChange) {
     fault(QStringLiteral("displays.completeConfiguration"), QStringLiteral("1"), CallFaultKind::Fail, display::kCannotComplete, 0, 1);
     EXPECT_EQ(configuration.value->complete(DisplayConfigureOption::Permanently), display::kCannotComplete);
     EXPECT_EQ(displays.currentMode(1)->ioModeID, 107);
+}
+
+TEST_F(SimFaultsTest, AFaultCanLetTheFirstMatchingCallsThrough) {
+    // Two reads of the display go through, the third fails, and the fault is used up.
+    CallFault unreadable{QStringLiteral("displays.currentMode"), QStringLiteral("1"), CallFaultKind::Fail, 0, 0, 1};
+    unreadable.after = 2;
+    host->scriptCallFault(unreadable);
+    Displays &displays = host->displays();
+    EXPECT_TRUE(displays.currentMode(2).has_value()) << "another target does not count";
+    std::vector<bool> read;
+    for (int i = 0; i < 4; ++i) read.push_back(displays.currentMode(1).has_value());
+    EXPECT_EQ(read, (std::vector<bool>{true, true, false, true}));
+
+    // A change goes through once, then is refused.
+    Audio &audio = host->audio();
+    const AudioPropertyAddress volume{audio::kVolumeScalar, audio::kScopeOutput, 1};
+    CallFault refused{QStringLiteral("audio.set"), QStringLiteral("55/volm/outp/1"), CallFaultKind::Fail, audio::kUnspecifiedError, 0, 1};
+    refused.after = 1;
+    host->scriptCallFault(refused);
+    EXPECT_EQ(audio.setFloat32(55, volume, 0.2f), kSuccess);
+    EXPECT_EQ(audio.setFloat32(55, volume, 0.3f), audio::kUnspecifiedError);
+    EXPECT_FLOAT_EQ(audio.getFloat32(55, volume).value, 0.2f);
+    EXPECT_EQ(audio.setFloat32(55, volume, 0.4f), kSuccess);
 }
 
 TEST_F(SimFaultsTest, BrightnessAndColourCallsFailOrShowLate) {

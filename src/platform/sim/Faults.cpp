@@ -74,6 +74,7 @@ CallFault decodeCallFault(const QJsonValue &value, const QString &path) {
     fault.status = static_cast<Status>(optionalInt(object, QStringLiteral("status"), path).value_or(0));
     fault.reads = optionalInt(object, QStringLiteral("reads"), path).value_or(0);
     fault.times = optionalInt(object, QStringLiteral("times"), path).value_or(-1);
+    fault.after = optionalInt(object, QStringLiteral("after"), path).value_or(0);
     return fault;
 }
 
@@ -150,6 +151,7 @@ void addCallFault(QJsonObject &state, const CallFault &fault) {
                        {QStringLiteral("reads"), fault.reads},
                        {QStringLiteral("times"), fault.times}};
     if (!fault.target.isEmpty()) object.insert(QStringLiteral("target"), fault.target);
+    if (fault.after > 0) object.insert(QStringLiteral("after"), fault.after);
     QJsonArray list = faultList(state, kCallFaults);
     list.append(object);
     setFaultList(state, kCallFaults, list);
@@ -187,6 +189,14 @@ std::optional<CallFault> takeCallFault(QJsonObject &state, const QString &call, 
     for (qsizetype i = 0; i < list.size(); ++i) {
         const CallFault fault = decodeCallFault(list.at(i), json::element(QStringLiteral("faults.calls"), i));
         if (!callMatches(fault, call, target)) continue;
+        if (fault.after > 0) {
+            // This call goes through as if nothing were scripted; later faults wait their turn.
+            QJsonObject object = list.at(i).toObject();
+            object.insert(QStringLiteral("after"), fault.after - 1);
+            list.replace(i, object);
+            setFaultList(state, kCallFaults, list);
+            return std::nullopt;
+        }
         useUp(list, i, fault.times);
         setFaultList(state, kCallFaults, list);
         return fault;

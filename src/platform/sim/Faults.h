@@ -41,6 +41,7 @@ struct CallFault {
     Status status = 0;  // a Fail fault without a status fails with kScriptedFailure
     int reads = 0;
     int times = -1;
+    int after = 0;      // the first `after` matching calls go through untouched; `times` counts from then
 };
 
 // What a Fail fault scripted without a status of its own answers.
