@@ -22,7 +22,9 @@ public:
     // confirms it by reading it back.
     void set(double value);
     // Puts back a brightness the display itself reported earlier (a scene's value from before
-    // it ran), even one below the 0.05 that new targets are kept above, and confirms it.
+    // it ran), even one below the 0.05 that new targets are kept above, and confirms it. Scene
+    // writes go through here: a scene's own targets are never below 0.05, so for them this is
+    // set().
     void restore(double value);
 
 private:
