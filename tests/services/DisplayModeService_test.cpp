@@ -78,6 +78,13 @@ protected:
         return {};
     }
 
+    // A default Mac and a new service, previewing 203 on the external display (from 207).
+    DisplayPreviewToken freshPreview() {
+        host->reset();
+        service = std::make_unique<DisplayModeService>(*host);
+        return service->preview(kExternal, 203);
+    }
+
     std::unique_ptr<DisplayModeService> service;
 };
 
@@ -298,9 +305,7 @@ TEST_F(DisplayModeServiceTest, ARestoreKeepsLaterChangesAndNeverReachesAnotherDe
          QStringLiteral("原分辨率恢复结果未能确认，请在系统设置中检查"), true, 203},
     };
     for (const Case &c : cases) {
-        host->reset();
-        service = std::make_unique<DisplayModeService>(*host);
-        const DisplayPreviewToken token = service->preview(kExternal, 203);
+        const DisplayPreviewToken token = freshPreview();
         c.arrange();
         EXPECT_EQ(failure([&] { service->restore(token); }), c.message) << c.name;
         EXPECT_EQ(service->active().has_value(), c.stillActive) << c.name;
@@ -340,9 +345,7 @@ TEST_F(DisplayModeServiceTest, ACommitSavesOnlyThePreviewTheDisplayStillShows) {
          QStringLiteral("保存后的分辨率未能确认"), true, 203},
     };
     for (const Case &c : cases) {
-        host->reset();
-        service = std::make_unique<DisplayModeService>(*host);
-        const DisplayPreviewToken token = service->preview(kExternal, 203);
+        const DisplayPreviewToken token = freshPreview();
         c.arrange();
         EXPECT_EQ(failure([&] { service->commit(token); }), c.message) << c.name;
         EXPECT_EQ(service->active().has_value(), c.stillActive) << c.name;
