@@ -16,7 +16,7 @@ namespace {
 
 // Below this a volume counts as silent: the microphone reads as muted.
 constexpr float kSilentVolume = 0.001f;
-// What an unmute by volume sets when no usable earlier volume is remembered.
+// What an unmute by volume sets when no audible earlier volume is remembered.
 constexpr float kFallbackInputVolume = 0.5f;
 
 constexpr AudioPropertyAddress kDefaultInput{audio::kDefaultInputDevice, audio::kScopeGlobal, audio::kMainElement};
@@ -132,7 +132,7 @@ void AudioService::setMicMuted(bool muted) {
         return;
     }
 
-    // No mute control: mute by volume.
+    // No mute control that can be set: mute by volume.
     if (muted) {
         const auto current = static_cast<float>(volume(true));
         // A silent microphone (already muted this way, or turned down by hand) has nothing
@@ -142,8 +142,7 @@ void AudioService::setMicMuted(bool muted) {
         return;
     }
     const auto remembered = m_previousInputVolume.find(device);
-    const bool usable = remembered != m_previousInputVolume.end() && remembered->second >= kSilentVolume;
-    setVolume(usable ? remembered->second : kFallbackInputVolume, true);
+    setVolume(remembered != m_previousInputVolume.end() ? remembered->second : kFallbackInputVolume, true);
     m_previousInputVolume.erase(device);
 }
 
