@@ -3,6 +3,7 @@
 
 #include "platform/sim/SimHost.h"
 
+#include "core/DNDShortcut.h"
 #include "core/Json.h"
 #include "platform/ToolLocator.h"
 #include "platform/sim/DefaultMac.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,57 @@ TEST_F(SimHostTest, RunTimeLibrariesExportTheirFunctions) {
     });
     EXPECT_EQ(host->libraries().open(library::kLogin), nullptr);
     EXPECT_FALSE(services->function<library::GetBrightness>(library::kGetBrightnessSymbol));
+}
+
+TEST_F(SimHostTest, TheShortcutsToolRunsTheCompanionWithFilesInsideTheHostOnly) {
+    const QString shortcuts = QStringLiteral("/usr/bin/shortcuts");
+    const QStringList listing{QStringLiteral("list"), QStringLiteral("--show-identifiers")};
+    const auto before = await(CommandRunner::run(shortcuts, listing, 12));
+    ASSERT_TRUE(before.has_value());
+    EXPECT_FALSE(before->contains(DNDShortcut::name));
+
+    // Opening the shipped file is the user adding the shortcut in Shortcuts.
+    const auto shipped = host->bundle().resourcePath(DNDShortcut::name, QStringLiteral("shortcut"), QStringLiteral("Shortcuts"));
+    ASSERT_TRUE(shipped.has_value());
+    EXPECT_TRUE(host->workspace().open(QUrl::fromLocalFile(*shipped)));
+    const auto after = await(CommandRunner::run(shortcuts, listing, 12));
+    ASSERT_TRUE(after.has_value());
+    const auto identifier = DNDShortcut::identifier(*after);
+    ASSERT_TRUE(identifier.has_value()) << after->toStdString();
+
+    const auto inode = [&] {
+        struct stat info {};
+        ::lstat(QFile::encodeName(host->folder() + QStringLiteral("/home/Library/DoNotDisturb/DB/Assertions.json")).constData(), &info);
+        return info.st_ino;
+    };
+    const auto runWith = [&](const QString &input, const QString &output) {
+        return runToCompletion(CommandRunner::run(shortcuts, {QStringLiteral("run"), *identifier, QStringLiteral("--input-path"), input,
+                                                              QStringLiteral("--output-path"), output, QStringLiteral("--output-type"),
+                                                              QStringLiteral("public.plain-text")}, 12));
+    };
+    const QString exchange = host->userFolders().temporary();
+    const QString command = exchange + QStringLiteral("/command.txt");
+    const QString answer = exchange + QStringLiteral("/state.txt");
+    QFile file(command);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("on");
+    file.close();
+
+    const auto unchanged = inode();
+    EXPECT_FALSE(runWith(command, answer).failed());
+    EXPECT_EQ(host->focus(), QStringLiteral("勿扰模式"));
+    EXPECT_NE(inode(), unchanged) << "a Focus change replaces the assertions file";
+    QFile written(answer);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QStringLiteral("vantermoor-dnd-v1:勿扰模式").toUtf8()) << "no line end";
+
+    // Files outside the simulated Mac are neither read nor written.
+    QTemporaryDir outside;
+    const QString foreign = outside.filePath(QStringLiteral("command.txt"));
+    ASSERT_TRUE(QFile::copy(command, foreign));
+    EXPECT_TRUE(runWith(foreign, answer).failed());
+    EXPECT_TRUE(runWith(command, outside.filePath(QStringLiteral("state.txt"))).failed());
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("state.txt"))));
 }
 
 TEST_F(SimHostTest, TheTrashIsTheSimulatedUsersAndTakesNothingOfThisMachine) {

@@ -99,9 +99,11 @@ private:
 };
 
 // Libraries opened by this process; the runtime finds a class only once its library was opened.
+// `handles` counts the handles of each library still open.
 struct LoadedLibraries {
     std::mutex mutex;
     QSet<QString> paths;
+    QHash<QString, int> handles;
 };
 
 class SimLibraries final : public Libraries {
@@ -109,6 +111,7 @@ public:
     SimLibraries(StateStore &store, std::shared_ptr<LoadedLibraries> loaded) : m_store(store), m_loaded(std::move(loaded)) {}
 
     std::unique_ptr<Library> open(const QString &path) override;
+    int openHandles(const QString &path) const;
 
 private:
     StateStore &m_store;

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Json.h"
+#include "platform/sim/FocusState.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
 
@@ -22,9 +23,8 @@ namespace {
 const QStringList kToolNames{QStringLiteral("defaults"), QStringLiteral("killall"), QStringLiteral("osascript"),
                              QStringLiteral("pmset"), QStringLiteral("shortcuts"), QStringLiteral("state")};
 
-// The companion shortcut the application ships, and the system's Do Not Disturb store.
+// The companion shortcut the application ships.
 const QString kShortcutResource = QStringLiteral("bundle/Contents/Resources/Shortcuts/青禾小舟勿扰开关.shortcut");
-const QString kAssertionsFile = QStringLiteral("home/Library/DoNotDisturb/DB/Assertions.json");
 
 void makeFolder(const QString &path) {
     if (!QDir().mkpath(path)) throw FileError::from(QStringLiteral("创建文件夹"), path, errno ? errno : EACCES);
@@ -99,7 +99,7 @@ void SimHost::prepareFolder(const QString &toolExecutable) {
     for (const QString &name : kToolNames) linkTool(toolFolder() + QLatin1Char('/') + name, tool.absoluteFilePath());
     makeFolder(root + QStringLiteral("/tmp"));
     makeFolder(root + QStringLiteral("/home/Library/Application Support"));
-    writeIfMissing(root + QLatin1Char('/') + kAssertionsFile, QByteArrayLiteral("{\"data\":[{\"storeAssertionRecords\":[]}]}\n"));
+    writeIfMissing(assertionsFile(root), QByteArrayLiteral("{\"data\":[{\"storeAssertionRecords\":[]}]}\n"));
     writeIfMissing(root + QLatin1Char('/') + kShortcutResource, QByteArrayLiteral("The companion shortcut of the simulated application.\n"));
 }
 
@@ -158,6 +158,16 @@ void SimHost::setProvidingPowerSource(const std::optional<QString> &type) {
 
 void SimHost::setAccessibilityTrusted(bool trusted) {
     m_store.update([&](QJsonObject &state) { setValueAt(state, {QStringLiteral("accessibility"), QStringLiteral("trusted")}, trusted); });
+}
+
+int SimHost::openLibraryHandles(const QString &path) const { return m_libraries->openHandles(path); }
+
+QString SimHost::focus() { return focusMode(m_store.read()); }
+
+void SimHost::setFocus(const QString &mode) { setFocusMode(m_store, mode); }
+
+void SimHost::setFocusDuringNextRun(const QString &mode) {
+    m_store.update([&](QJsonObject &state) { sim::setFocusDuringNextRun(state, mode); });
 }
 
 std::vector<SimHost::HeldAssertion> SimHost::heldAssertions() {

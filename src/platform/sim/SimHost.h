@@ -91,6 +91,13 @@ public:
     void setManagedPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
     void setProvidingPowerSource(const std::optional<QString> &type);
     void setAccessibilityTrusted(bool trusted);
+    // The active Focus: its name ("勿扰模式" for Do Not Disturb), empty when none is on. Setting
+    // it replaces the system's Do Not Disturb assertions file, as a Focus change does.
+    QString focus();
+    void setFocus(const QString &mode);
+    // Another Focus comes on during the next run of the Do Not Disturb companion shortcut that
+    // switches, after the switch and before the answer.
+    void setFocusDuringNextRun(const QString &mode);
 
     struct HeldAssertion {
         PowerAssertionID id = 0;
@@ -99,6 +106,9 @@ public:
         QString name;
         qint64 pid = 0;
     };
+    // The handles of a library this process holds open (opened and not yet closed).
+    int openLibraryHandles(const QString &path) const;
+
     // The power assertions held by live processes.
     std::vector<HeldAssertion> heldAssertions();
 

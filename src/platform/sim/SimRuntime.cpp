@@ -89,7 +89,12 @@ std::int32_t lockScreen(StateStore &store) {
 
 class SimLibrary final : public Library {
 public:
-    SimLibrary(StateStore &store, QString path) : m_store(store), m_path(std::move(path)) {}
+    SimLibrary(StateStore &store, QString path, std::shared_ptr<LoadedLibraries> loaded)
+        : m_store(store), m_path(std::move(path)), m_loaded(std::move(loaded)) {}
+    ~SimLibrary() override {
+        std::lock_guard guard(m_loaded->mutex);
+        --m_loaded->handles[m_path];
+    }
 
 protected:
     std::any lookup(const QString &symbol, const std::type_info &signature) override {
@@ -111,6 +116,7 @@ protected:
 private:
     StateStore &m_store;
     QString m_path;
+    std::shared_ptr<LoadedLibraries> m_loaded;
 };
 
 // An instance of a simulated runtime class. The class's methods are data in the state: their
@@ -210,8 +216,14 @@ std::unique_ptr<Library> SimLibraries::open(const QString &path) {
         // Classes a library brings stay registered for the life of the process, as they do once loaded.
         std::lock_guard guard(m_loaded->mutex);
         m_loaded->paths.insert(path);
+        ++m_loaded->handles[path];
     }
-    return std::make_unique<SimLibrary>(m_store, path);
+    return std::make_unique<SimLibrary>(m_store, path, m_loaded);
+}
+
+int SimLibraries::openHandles(const QString &path) const {
+    std::lock_guard guard(m_loaded->mutex);
+    return m_loaded->handles.value(path);
 }
 
 std::unique_ptr<RuntimeObject> SimObjectRuntime::instantiate(const QString &className) {

@@ -88,7 +88,7 @@ int main(int argc, char **argv) {
         if (tool == QLatin1String("killall")) return tools::killall(store, arguments);
         if (tool == QLatin1String("osascript")) return notSimulatedYet(tool);
         if (tool == QLatin1String("pmset")) return notSimulatedYet(tool);
-        if (tool == QLatin1String("shortcuts")) return notSimulatedYet(tool);
+        if (tool == QLatin1String("shortcuts")) return tools::shortcuts(store, arguments);
         tools::printError(QStringLiteral("vantermoor-simtool: no simulated tool is called “%1”\n").arg(tool));
         return 1;
     } catch (const std::exception &error) {

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "core/Json.h"
 #include "platform/sim/Faults.h"
+#include "platform/sim/FocusState.h"
 #include "platform/sim/SimAreas.h"
 #include "platform/sim/WorkspaceState.h"
 
@@ -234,6 +235,10 @@ bool SimWorkspace::open(const QUrl &url) {
             QJsonArray opened = arrayAt(state, kOpened);
             opened.append(url.toString());
             setValueAt(state, kOpened, opened);
+            // A shortcut file opens in Shortcuts, which adds it to the library (the user accepts).
+            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix() == QLatin1String("shortcut")) {
+                importShortcut(state, QFileInfo(url.toLocalFile()).completeBaseName());
+            }
             return kSuccess;
         },
     });
