@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Json.h"
+#include "platform/sim/PowerState.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
 
@@ -134,6 +135,8 @@ void SimHost::scriptCallFault(const CallFault &fault) {
     m_store.update([&](QJsonObject &state) { addCallFault(state, fault); });
 }
 
+std::vector<ToolRun> SimHost::toolRuns() { return sim::toolRuns(m_store.read()); }
+
 void SimHost::clearFaults() {
     m_store.update([](QJsonObject &state) { sim::clearFaults(state); });
 }
@@ -193,6 +196,9 @@ std::size_t SimHost::enabledEventTaps() const { return m_eventTaps->enabledCount
 
 void SimHost::clickInOtherApplication(MouseButton button) { m_eventTaps->clickInOtherApplication(button); }
 
-void SimHost::wake() { m_workspace->notifyWake(); }
+void SimHost::wake() {
+    m_store.update([](QJsonObject &state) { setDisplaysAsleep(state, false); });
+    m_workspace->notifyWake();
+}
 
 } // namespace vantermoor::platform::sim

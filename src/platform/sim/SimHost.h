@@ -3,6 +3,7 @@
 #include "platform/Host.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/StateStore.h"
+#include "platform/sim/ToolRuns.h"
 
 #include <QString>
 
@@ -81,6 +82,8 @@ public:
     void reset();
 
     void scriptToolFault(const ToolFault &fault);
+    // Every run of a simulated system tool so far, oldest first (see ToolRuns.h).
+    std::vector<ToolRun> toolRuns();
     void scriptCallFault(const CallFault &fault);
     void clearFaults();
 
@@ -111,7 +114,8 @@ public:
     void disableEventTaps(std::uint32_t reason);
     std::size_t enabledEventTaps() const;
     void clickInOtherApplication(MouseButton button);
-    // The Mac wakes from sleep: the workspace's wake observers are told.
+    // The Mac wakes from sleep: displays put to sleep wake up and the workspace's wake observers
+    // are told.
     void wake();
 
 private:
