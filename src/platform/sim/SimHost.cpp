@@ -159,6 +159,13 @@ void SimHost::setProvidingPowerSource(const std::optional<QString> &type) {
     });
 }
 
+void SimHost::switchPowerSourceAtRead(const std::optional<QString> &type, int atRead) {
+    m_store.update([&](QJsonObject &state) {
+        setValueAt(state, {QStringLiteral("power"), QStringLiteral("scheduledSwitch")},
+                   QJsonObject{{QStringLiteral("reads"), atRead}, {QStringLiteral("source"), type ? QJsonValue(*type) : QJsonValue(QJsonValue::Null)}});
+    });
+}
+
 void SimHost::setAccessibilityTrusted(bool trusted) {
     m_store.update([&](QJsonObject &state) { setValueAt(state, {QStringLiteral("accessibility"), QStringLiteral("trusted")}, trusted); });
 }

@@ -93,6 +93,10 @@ public:
     void setPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
     void setManagedPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
     void setProvidingPowerSource(const std::optional<QString> &type);
+    // The Mac switches to the source (none: the power-sources information goes missing) at the
+    // `atRead`-th read of the providing source from now on (1: the next read), so that a test can
+    // place a switch between two reads of one operation.
+    void switchPowerSourceAtRead(const std::optional<QString> &type, int atRead);
     void setAccessibilityTrusted(bool trusted);
 
     struct HeldAssertion {
