@@ -154,11 +154,6 @@ QString PowerSource::title() const {
     return {};
 }
 
-const std::array<EnergyMode, 3> &EnergyMode::allCases() {
-    static const std::array<EnergyMode, 3> cases{automatic, low, high};
-    return cases;
-}
-
 QString EnergyMode::rawValue() const {
     switch (m_value) {
     case automatic: return QStringLiteral("automatic");
@@ -283,8 +278,9 @@ QCoro::Task<PowerSnapshot> PowerService::snapshot(bool force) {
     const std::optional<PowerSource> source = currentSource();
     if (!force && m_cached && m_cached->source == source && m_now() - m_cached->time < kCacheSeconds) co_return m_cached->value;
 
-    // Both listings run at once. A run cannot be cancelled once it started, so when the first
-    // fails the second is still awaited (its outcome dropped) before the failure is passed on.
+    // Both listings run at once, the settings listing awaited first. A run of the command runner
+    // cannot be cancelled once started, so when one fails the other is still awaited to its end
+    // (its own time-out bounds it, its outcome is dropped) before the failure is passed on.
     QCoro::Task<QString> settingsRun = CommandRunner::run(kPmset, {QStringLiteral("-g"), QStringLiteral("custom")}, m_timeouts.listing);
     QCoro::Task<QString> capabilitiesRun = CommandRunner::run(kPmset, {QStringLiteral("-g"), QStringLiteral("cap")}, m_timeouts.listing);
     std::exception_ptr failure;

@@ -48,12 +48,12 @@ private:
 // The energy mode of a source.
 class EnergyMode {
 public:
+    // In the order the modes are offered.
     enum Value : std::uint8_t { automatic, low, high };
 
     constexpr EnergyMode(Value value) : m_value(value) {}
     constexpr operator Value() const { return m_value; }
 
-    static const std::array<EnergyMode, 3> &allCases();
     // "automatic", "low", "high".
     QString rawValue() const;
     // Shown to the user: "自动", "低电量", "高能耗".

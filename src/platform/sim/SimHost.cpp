@@ -156,6 +156,7 @@ void SimHost::setManagedPreference(const QString &domain, const QString &key, co
 void SimHost::setProvidingPowerSource(const std::optional<QString> &type) {
     m_store.update([&](QJsonObject &state) {
         setValueAt(state, {QStringLiteral("power"), QStringLiteral("providingSource")}, type ? QJsonValue(*type) : QJsonValue(QJsonValue::Null));
+        removeValueAt(state, {QStringLiteral("power"), QStringLiteral("scheduledSwitch")});
     });
 }
 

@@ -82,16 +82,17 @@ public:
     void reset();
 
     void scriptToolFault(const ToolFault &fault);
-    // Every run of a simulated system tool so far, oldest first (see ToolRuns.h).
-    std::vector<ToolRun> toolRuns();
     void scriptCallFault(const CallFault &fault);
     void clearFaults();
+    // Every run of a simulated system tool so far, oldest first (see ToolRuns.h).
+    std::vector<ToolRun> toolRuns();
 
     // The world changing outside this process (the user in System Settings, device management).
     // Readers see preference changes after they synchronise the domain.
     std::optional<PreferenceValue> storedPreference(const QString &domain, const QString &key);
     void setPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
     void setManagedPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
+    // The source now (a switch scheduled for a later read is dropped).
     void setProvidingPowerSource(const std::optional<QString> &type);
     // The Mac switches to the source (none: the power-sources information goes missing) at the
     // `atRead`-th read of the providing source from now on (1: the next read), so that a test can
