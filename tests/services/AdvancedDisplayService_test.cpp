@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace vantermoor;
 using namespace vantermoor::platform;
 using namespace vantermoor::platform::sim;
