@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Json.h"
+#include "platform/sim/PowerState.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
 
@@ -134,6 +135,8 @@ void SimHost::scriptCallFault(const CallFault &fault) {
     m_store.update([&](QJsonObject &state) { addCallFault(state, fault); });
 }
 
+std::vector<ToolRun> SimHost::toolRuns() { return sim::toolRuns(m_store.read()); }
+
 void SimHost::clearFaults() {
     m_store.update([](QJsonObject &state) { sim::clearFaults(state); });
 }
@@ -153,6 +156,14 @@ void SimHost::setManagedPreference(const QString &domain, const QString &key, co
 void SimHost::setProvidingPowerSource(const std::optional<QString> &type) {
     m_store.update([&](QJsonObject &state) {
         setValueAt(state, {QStringLiteral("power"), QStringLiteral("providingSource")}, type ? QJsonValue(*type) : QJsonValue(QJsonValue::Null));
+        removeValueAt(state, {QStringLiteral("power"), QStringLiteral("scheduledSwitch")});
+    });
+}
+
+void SimHost::switchPowerSourceAtRead(const std::optional<QString> &type, int atRead) {
+    m_store.update([&](QJsonObject &state) {
+        setValueAt(state, {QStringLiteral("power"), QStringLiteral("scheduledSwitch")},
+                   QJsonObject{{QStringLiteral("reads"), atRead}, {QStringLiteral("source"), type ? QJsonValue(*type) : QJsonValue(QJsonValue::Null)}});
     });
 }
 
@@ -193,6 +204,9 @@ std::size_t SimHost::enabledEventTaps() const { return m_eventTaps->enabledCount
 
 void SimHost::clickInOtherApplication(MouseButton button) { m_eventTaps->clickInOtherApplication(button); }
 
-void SimHost::wake() { m_workspace->notifyWake(); }
+void SimHost::wake() {
+    m_store.update([](QJsonObject &state) { setDisplaysAsleep(state, false); });
+    m_workspace->notifyWake();
+}
 
 } // namespace vantermoor::platform::sim

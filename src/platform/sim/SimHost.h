@@ -3,6 +3,7 @@
 #include "platform/Host.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/StateStore.h"
+#include "platform/sim/ToolRuns.h"
 
 #include <QString>
 
@@ -83,13 +84,20 @@ public:
     void scriptToolFault(const ToolFault &fault);
     void scriptCallFault(const CallFault &fault);
     void clearFaults();
+    // Every run of a simulated system tool so far, oldest first (see ToolRuns.h).
+    std::vector<ToolRun> toolRuns();
 
     // The world changing outside this process (the user in System Settings, device management).
     // Readers see preference changes after they synchronise the domain.
     std::optional<PreferenceValue> storedPreference(const QString &domain, const QString &key);
     void setPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
     void setManagedPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
+    // The source now (a switch scheduled for a later read is dropped).
     void setProvidingPowerSource(const std::optional<QString> &type);
+    // The Mac switches to the source (none: the power-sources information goes missing) at the
+    // `atRead`-th read of the providing source from now on (1: the next read), so that a test can
+    // place a switch between two reads of one operation.
+    void switchPowerSourceAtRead(const std::optional<QString> &type, int atRead);
     void setAccessibilityTrusted(bool trusted);
 
     struct HeldAssertion {
@@ -111,7 +119,8 @@ public:
     void disableEventTaps(std::uint32_t reason);
     std::size_t enabledEventTaps() const;
     void clickInOtherApplication(MouseButton button);
-    // The Mac wakes from sleep: the workspace's wake observers are told.
+    // The Mac wakes from sleep: displays put to sleep wake up and the workspace's wake observers
+    // are told.
     void wake();
 
 private:
