@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
+#include "platform/sim/SimUpdates.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,8 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_userFolders = std::make_unique<SimUserFolders>(m_store.folder());
     m_trash = std::make_unique<SimTrash>(m_store, m_userFolders->home());
     m_toolLocator = std::make_shared<SimToolLocator>(toolFolder());
+
+    m_updates = std::make_unique<SimUpdateFramework>(m_store);
 }
 
 SimHost::~SimHost() = default;
@@ -120,6 +123,8 @@ Bundle &SimHost::bundle() { return *m_bundle; }
 UserFolders &SimHost::userFolders() { return *m_userFolders; }
 Trash &SimHost::trash() { return *m_trash; }
 std::shared_ptr<const ToolLocator> SimHost::toolLocator() { return m_toolLocator; }
+
+UpdateFramework &SimHost::updateFramework() { return *m_updates; }
 
 void SimHost::reset() {
     m_store.reset();
@@ -194,5 +199,7 @@ std::size_t SimHost::enabledEventTaps() const { return m_eventTaps->enabledCount
 void SimHost::clickInOtherApplication(MouseButton button) { m_eventTaps->clickInOtherApplication(button); }
 
 void SimHost::wake() { m_workspace->notifyWake(); }
+
+int SimHost::runScheduledUpdateChecks() { return m_updates->runScheduledChecks(); }
 
 } // namespace vantermoor::platform::sim

@@ -28,6 +28,7 @@ class SimEventTaps;
 class SimBundle;
 class SimUserFolders;
 class SimTrash;
+class SimUpdateFramework;
 
 // A simulated Mac that implements every platform area, for running and testing the system on a
 // machine that is not a Mac.
@@ -77,6 +78,8 @@ public:
     Trash &trash() override;
     std::shared_ptr<const ToolLocator> toolLocator() override;
 
+    UpdateFramework &updateFramework() override;
+
     // Back to the default Mac, faults included; this process's preference copies are dropped.
     void reset();
 
@@ -114,6 +117,10 @@ public:
     // The Mac wakes from sleep: the workspace's wake observers are told.
     void wake();
 
+    // The update framework's own timer fires: each started updater with automatic checks on
+    // that can check now starts a check; the number started.
+    int runScheduledUpdateChecks();
+
 private:
     void prepareFolder(const QString &toolExecutable);
 
@@ -135,6 +142,8 @@ private:
     std::unique_ptr<SimUserFolders> m_userFolders;
     std::unique_ptr<SimTrash> m_trash;
     std::shared_ptr<const ToolLocator> m_toolLocator;
+
+    std::unique_ptr<SimUpdateFramework> m_updates;
 };
 
 } // namespace vantermoor::platform::sim
