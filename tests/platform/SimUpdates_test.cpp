@@ -4,18 +4,17 @@
 
 #include "platform/sim/SimHost.h"
 
-#include "core/Json.h"
 #include "platform/sim/SimUpdates.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
 #include "support/SimHostFixture.h"
+#include "support/SimUpdateFeed.h"
 
 #include <QJsonArray>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,8 +27,6 @@ using namespace vantermoor::testing;
 
 namespace {
 
-const QString kFeed = QStringLiteral("https://updates.vantermoor.example/appcast.xml");
-const QString kKey = QStringLiteral("jtmocOGcePkYH6xNjvG9mzYuQiU981Z8TixFaXvxSvU=");
 // The refusal of an application that is busy.
 const UpdateError kBusy{1, QStringLiteral("com.vantermoor.app.updates"), QStringLiteral("忙"), std::nullopt};
 
@@ -74,27 +71,8 @@ public:
 
 using Calls = std::vector<std::string>;
 
-QJsonObject feedItem(const QString &version, const QString &display, const QString &minimumSystem = QStringLiteral("14.0"),
-                     const QString &signedBy = kKey) {
-    return QJsonObject{{QStringLiteral("version"), version},
-                       {QStringLiteral("displayVersion"), display},
-                       {QStringLiteral("minimumSystemVersion"), minimumSystem},
-                       {QStringLiteral("signedBy"), signedBy}};
-}
-
 class SimUpdatesTest : public SimHostFixture {
 public:
-    void setFeed(const QJsonArray &items) {
-        host->store().update([&](QJsonObject &state) {
-            QJsonObject feeds = valueAt(state, {QStringLiteral("updates"), QStringLiteral("feeds")}).toObject();
-            feeds.insert(kFeed, QJsonObject{{QStringLiteral("items"), items}});
-            setValueAt(state, {QStringLiteral("updates"), QStringLiteral("feeds")}, feeds);
-        });
-    }
-    void setUpdates(const QString &key, const QJsonValue &value) {
-        host->store().update([&](QJsonObject &state) { setValueAt(state, {QStringLiteral("updates"), key}, value); });
-    }
-    QJsonValue updatesValue(const QString &key) { return valueAt(host->store().read(), {QStringLiteral("updates"), key}); }
     QJsonValue info(const QString &key) { return valueAt(host->store().read(), {QStringLiteral("bundle"), QStringLiteral("info"), key}); }
 
     std::unique_ptr<UpdaterController> startedController() {
@@ -132,8 +110,8 @@ TEST_F(SimUpdatesTest, StartsOnceWithItsSettingsAndReportsChangesFromAnotherThre
     EXPECT_TRUE(updater.canCheckForUpdates());
     EXPECT_TRUE(updater.automaticallyChecksForUpdates());
     EXPECT_EQ(reports, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}, {true, false}, {true, false}})) << "one start; changes from another thread";
-    EXPECT_EQ(updatesValue(QStringLiteral("automaticallyDownloads")), QJsonValue(false));
-    EXPECT_EQ(updatesValue(QStringLiteral("sendsSystemProfile")), QJsonValue(false));
+    EXPECT_EQ(updatesValue(*host, QStringLiteral("automaticallyDownloads")), QJsonValue(false));
+    EXPECT_EQ(updatesValue(*host, QStringLiteral("sendsSystemProfile")), QJsonValue(false));
 
     // A check: no check can start while it runs; the date of the request is kept.
     EXPECT_EQ(updater.lastUpdateCheckDate(), std::nullopt);
@@ -151,8 +129,8 @@ TEST_F(SimUpdatesTest, StartsOnceWithItsSettingsAndReportsChangesFromAnotherThre
 
     // Without the profile only the delegate's parameters go with the request, to its address or
     // the bundle's.
-    const QJsonObject request = updatesValue(QStringLiteral("requests")).toArray().last().toObject();
-    EXPECT_EQ(request.value(QStringLiteral("address")), QJsonValue(kFeed));
+    const QJsonObject request = updatesValue(*host, QStringLiteral("requests")).toArray().last().toObject();
+    EXPECT_EQ(request.value(QStringLiteral("address")), QJsonValue(kSimFeed));
     EXPECT_EQ(request.value(QStringLiteral("parameters")), QJsonValue(QJsonArray()));
     EXPECT_EQ(request.value(QStringLiteral("userInitiated")), QJsonValue(true));
 
@@ -180,7 +158,7 @@ TEST_F(SimUpdatesTest, TheProfileAndTheDelegatesFeedGoWithTheRequest) {
     delegate.address = QStringLiteral("https://mirror.vantermoor.example/feed.xml");
     delegate.parameters = {{QStringLiteral("channel"), QStringLiteral("beta")}};
     check(*controller);
-    const QJsonObject request = updatesValue(QStringLiteral("requests")).toArray().last().toObject();
+    const QJsonObject request = updatesValue(*host, QStringLiteral("requests")).toArray().last().toObject();
     EXPECT_EQ(request.value(QStringLiteral("address")), QJsonValue(*delegate.address));
     const QJsonArray parameters = request.value(QStringLiteral("parameters")).toArray();
     ASSERT_EQ(parameters.size(), 3) << "the delegate's, then the system profile the default Mac still sends";
@@ -214,75 +192,67 @@ Calls asked(std::initializer_list<std::string> rest) {
     calls.insert(calls.end(), rest);
     return calls;
 }
-void offer080(SimUpdatesTest &test, const QString &signedBy = kKey);
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SimUpdateOutcomes,
     ::testing::Values(
         Outcome{"Latest", [](SimUpdatesTest &, SimHost &) {}, asked({"notFound 1001 reason 1", "finished 1001"})},
-        Outcome{"NewerThanTheFeed",
-                [](SimUpdatesTest &test, SimHost &) { test.setFeed({feedItem(QStringLiteral("60"), QStringLiteral("0.6.0"))}); },
+        Outcome{"NewerThanTheFeed", [](SimUpdatesTest &, SimHost &host) { setFeed(host, {feedItem(QStringLiteral("60"), QStringLiteral("0.6.0"))}); },
                 asked({"notFound 1001 reason 2", "finished 1001"})},
-        Outcome{"EmptyFeed", [](SimUpdatesTest &test, SimHost &) { test.setFeed({}); }, asked({"notFound 1001 reason 0", "finished 1001"})},
+        Outcome{"EmptyFeed", [](SimUpdatesTest &, SimHost &host) { setFeed(host, {}); }, asked({"notFound 1001 reason 0", "finished 1001"})},
         Outcome{"SystemTooOld",
-                [](SimUpdatesTest &test, SimHost &) { test.setFeed({feedItem(QStringLiteral("80"), QStringLiteral("0.8.0"), QStringLiteral("14.10"))}); },
+                [](SimUpdatesTest &, SimHost &host) { setFeed(host, {feedItem(QStringLiteral("80"), QStringLiteral("0.8.0"), QStringLiteral("14.10"))}); },
                 asked({"notFound 1001 reason 3", "finished 1001"})},
         Outcome{"SystemTooNew",
-                [](SimUpdatesTest &test, SimHost &) {
+                [](SimUpdatesTest &, SimHost &host) {
                     QJsonObject item = feedItem(QStringLiteral("80"), QStringLiteral("0.8.0"));
                     item.insert(QStringLiteral("maximumSystemVersion"), QStringLiteral("14.4"));
-                    test.setFeed({item});
+                    setFeed(host, {item});
                 },
                 asked({"notFound 1001 reason 4", "finished 1001"})},
         Outcome{"UnreachableFeed",
-                [](SimUpdatesTest &, SimHost &host) { host.scriptCallFault(CallFault{QStringLiteral("updates.feed"), kFeed, CallFaultKind::Fail}); },
+                [](SimUpdatesTest &, SimHost &host) { host.scriptCallFault(CallFault{QStringLiteral("updates.feed"), kSimFeed, CallFaultKind::Fail}); },
                 asked({"finished 1002"})},
         Outcome{"DownloadFails",
-                [](SimUpdatesTest &test, SimHost &host) {
-                    offer080(test);
+                [](SimUpdatesTest &, SimHost &host) {
+                    offerUpdate080(host);
                     host.scriptCallFault(CallFault{QStringLiteral("updates.download"), QStringLiteral("80"), CallFaultKind::Fail});
                 },
                 asked({"found 0.8.0", "finished 2001"})},
-        Outcome{"SignedWithAnotherKey", [](SimUpdatesTest &test, SimHost &) { offer080(test, QStringLiteral("AAAA")); },
+        Outcome{"SignedWithAnotherKey", [](SimUpdatesTest &, SimHost &host) { offerUpdate080(host, QStringLiteral("AAAA")); },
                 asked({"found 0.8.0", "finished 3001"})},
         Outcome{"InstallationCancelled",
-                [](SimUpdatesTest &test, SimHost &) {
-                    offer080(test);
-                    test.setUpdates(QStringLiteral("userChoice"), QStringLiteral("cancel"));
+                [](SimUpdatesTest &, SimHost &host) {
+                    offerUpdate080(host);
+                    setUpdatesValue(host, QStringLiteral("userChoice"), QStringLiteral("cancel"));
                 },
                 asked({"found 0.8.0", "finished 4007"})},
         Outcome{"RemindedLater",
-                [](SimUpdatesTest &test, SimHost &) {
-                    offer080(test);
-                    test.setUpdates(QStringLiteral("userChoice"), QStringLiteral("later"));
+                [](SimUpdatesTest &, SimHost &host) {
+                    offerUpdate080(host);
+                    setUpdatesValue(host, QStringLiteral("userChoice"), QStringLiteral("later"));
                 },
                 asked({"found 0.8.0", "finished ok"})},
         Outcome{"CheckingWindowClosed",
-                [](SimUpdatesTest &test, SimHost &) { test.setUpdates(QStringLiteral("userChoice"), QStringLiteral("stopChecking")); },
+                [](SimUpdatesTest &, SimHost &host) { setUpdatesValue(host, QStringLiteral("userChoice"), QStringLiteral("stopChecking")); },
                 asked({"finished ok"})},
-        Outcome{"Refused", [](SimUpdatesTest &test, SimHost &) { test.delegate.refusal = kBusy; },
-                Calls{"refusalToCheck", "finished 1"}}),
+        Outcome{"Refused", [](SimUpdatesTest &test, SimHost &) { test.delegate.refusal = kBusy; }, Calls{"refusalToCheck", "finished 1"}}),
     [](const ::testing::TestParamInfo<Outcome> &info) { return std::string(info.param.name); });
 
-void offer080(SimUpdatesTest &test, const QString &signedBy) {
-    test.setFeed({feedItem(QStringLiteral("70"), QStringLiteral("0.7.0")), feedItem(QStringLiteral("80"), QStringLiteral("0.8.0"), QStringLiteral("14.0"), signedBy),
-                  feedItem(QStringLiteral("90"), QStringLiteral("0.9.0"), QStringLiteral("15.0"))});
-}
-
 TEST_F(SimUpdatesTest, AnAcceptedUpdateInstallsAndRelaunchesAtOnceUnlessPostponed) {
-    offer080(*this);
+    offerUpdate080(*host);
     auto controller = startedController();
     check(*controller);
     EXPECT_EQ(delegate.calls, asked({"found 0.8.0", "postpone? 0.8.0", "willInstall 0.8.0"}));
     EXPECT_EQ(info(QStringLiteral("CFBundleVersion")), QJsonValue(QStringLiteral("80")));
     EXPECT_EQ(info(QStringLiteral("CFBundleShortVersionString")), QJsonValue(QStringLiteral("0.8.0")));
-    EXPECT_EQ(updatesValue(QStringLiteral("installations")).toArray().size(), 1);
+    EXPECT_EQ(updatesValue(*host, QStringLiteral("installations")).toArray().size(), 1);
     EXPECT_FALSE(delegate.finished) << "the process ends with the relaunch";
     EXPECT_FALSE(controller->updater().canCheckForUpdates());
 }
 
 TEST_F(SimUpdatesTest, APostponedRelaunchWaitsForTheLatestInstallAction) {
-    offer080(*this);
+    offerUpdate080(*host);
     delegate.postpone = true;
     auto controller = startedController();
     check(*controller);
@@ -290,11 +260,11 @@ TEST_F(SimUpdatesTest, APostponedRelaunchWaitsForTheLatestInstallAction) {
     EXPECT_TRUE(controller->updater().canCheckForUpdates()) << "idle while the relaunch waits";
 
     // Checking again offers the downloaded update once more, without a new request.
-    const auto requests = updatesValue(QStringLiteral("requests")).toArray().size();
+    const auto requests = updatesValue(*host, QStringLiteral("requests")).toArray().size();
     delegate.calls.clear();
     check(*controller);
     EXPECT_EQ(delegate.calls, (Calls{"refusalToCheck", "found 0.8.0", "postpone? 0.8.0"}));
-    EXPECT_EQ(updatesValue(QStringLiteral("requests")).toArray().size(), requests);
+    EXPECT_EQ(updatesValue(*host, QStringLiteral("requests")).toArray().size(), requests);
 
     // The earlier action is stale; the latest one installs, after the call that ran it.
     delegate.calls.clear();
@@ -308,16 +278,16 @@ TEST_F(SimUpdatesTest, APostponedRelaunchWaitsForTheLatestInstallAction) {
     EXPECT_EQ(info(QStringLiteral("CFBundleVersion")), QJsonValue(QStringLiteral("80")));
     delegate.installs.back()();
     spin();
-    EXPECT_EQ(updatesValue(QStringLiteral("installations")).toArray().size(), 1) << "installed once";
+    EXPECT_EQ(updatesValue(*host, QStringLiteral("installations")).toArray().size(), 1) << "installed once";
 }
 
 TEST_F(SimUpdatesTest, AnInstallActionDoesNothingOnceItsCycleEnded) {
-    offer080(*this);
+    offerUpdate080(*host);
     delegate.postpone = true;
     auto controller = startedController();
     check(*controller);
     // Offered again and put off by the user: the cycle ends and the download is dropped.
-    setUpdates(QStringLiteral("userChoice"), QStringLiteral("later"));
+    setUpdatesValue(*host, QStringLiteral("userChoice"), QStringLiteral("later"));
     check(*controller);
     EXPECT_EQ(delegate.calls.back(), "finished ok");
     delegate.installs.front()();
@@ -332,12 +302,12 @@ TEST_F(SimUpdatesTest, ScheduledChecksRunOnlyWhenAutomaticAndAskTheDelegateToo) 
     EXPECT_EQ(host->runScheduledUpdateChecks(), 0) << "automatic checks are off";
     controller->updater().setAutomaticallyChecksForUpdates(true);
     // A stopped checking window is the user's: a scheduled check has none.
-    setUpdates(QStringLiteral("userChoice"), QStringLiteral("stopChecking"));
+    setUpdatesValue(*host, QStringLiteral("userChoice"), QStringLiteral("stopChecking"));
     EXPECT_EQ(host->runScheduledUpdateChecks(), 1);
     EXPECT_EQ(host->runScheduledUpdateChecks(), 0) << "one cycle at a time";
     spin();
     EXPECT_EQ(delegate.calls, asked({"notFound 1001 reason 1", "finished 1001"}));
-    EXPECT_EQ(updatesValue(QStringLiteral("requests")).toArray().last().toObject().value(QStringLiteral("userInitiated")), QJsonValue(false));
+    EXPECT_EQ(updatesValue(*host, QStringLiteral("requests")).toArray().last().toObject().value(QStringLiteral("userInitiated")), QJsonValue(false));
 
     delegate.calls.clear();
     delegate.refusal = kBusy;
@@ -347,7 +317,7 @@ TEST_F(SimUpdatesTest, ScheduledChecksRunOnlyWhenAutomaticAndAskTheDelegateToo) 
 }
 
 TEST_F(SimUpdatesTest, NothingReachesTheDelegateOnceTheControllerIsGone) {
-    offer080(*this);
+    offerUpdate080(*host);
     delegate.postpone = true;
     auto controller = startedController();
     check(*controller);

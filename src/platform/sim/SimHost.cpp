@@ -202,4 +202,6 @@ void SimHost::wake() { m_workspace->notifyWake(); }
 
 int SimHost::runScheduledUpdateChecks() { return m_updates->runScheduledChecks(); }
 
+std::size_t SimHost::updateControllersCreated() const { return m_updates->controllersCreated(); }
+
 } // namespace vantermoor::platform::sim

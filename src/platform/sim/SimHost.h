@@ -120,6 +120,8 @@ public:
     // The update framework's own timer fires: each started updater with automatic checks on
     // that can check now starts a check; the number started.
     int runScheduledUpdateChecks();
+    // How many update controllers the framework created in this process.
+    std::size_t updateControllersCreated() const;
 
 private:
     void prepareFolder(const QString &toolExecutable);

@@ -347,6 +347,7 @@ std::unique_ptr<UpdaterController> SimUpdateFramework::createController(UpdaterD
     auto updater = std::make_shared<SimUpdater>(m_store, delegate);
     std::erase_if(m_registry->updaters, [](const auto &weak) { return weak.expired(); });
     m_registry->updaters.push_back(updater);
+    ++m_created;
     return std::make_unique<SimUpdaterController>(std::move(updater));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/UpdateFramework.h"
 #include "platform/sim/StateStore.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace vantermoor::platform::sim {
@@ -52,10 +53,13 @@ public:
     // The framework's own timer fires: every started updater with automatic checks on that can
     // check now starts a check. The number of checks started.
     int runScheduledChecks();
+    // How many controllers were created in this process.
+    std::size_t controllersCreated() const { return m_created; }
 
 private:
     StateStore &m_store;
     std::shared_ptr<UpdaterRegistry> m_registry;
+    std::size_t m_created = 0;
 };
 
 } // namespace vantermoor::platform::sim
