@@ -69,6 +69,16 @@ public:
         });
     }
 
+    // A started controller whose check found 0.8.0 and holds its relaunch back.
+    std::unique_ptr<AppUpdateController> heldBackInstall() {
+        offerUpdate080(*host);
+        auto controller = make();
+        closeGateWhenFound(*controller);
+        controller->start();
+        check(*controller);
+        return controller;
+    }
+
     ManualTimers timers;
     bool gateOpen = true;
 };
@@ -285,11 +295,7 @@ TEST_F(AppUpdateControllerTest, TheGateRefusesChecksWithoutAskingTheFramework) {
 }
 
 TEST_F(AppUpdateControllerTest, AHeldBackInstallRunsOnTheFirstTickAfterTheGateOpens) {
-    offerUpdate080(*host);
-    auto controller = make();
-    closeGateWhenFound(*controller);
-    controller->start();
-    check(*controller);
+    auto controller = heldBackInstall();
     EXPECT_EQ(controller->statusText(), kReadyAndBusy);
     EXPECT_EQ(timers.intervals(), std::vector<std::chrono::milliseconds>{1000ms});
     EXPECT_EQ(timers.running(), 1u);
@@ -310,11 +316,7 @@ TEST_F(AppUpdateControllerTest, AHeldBackInstallRunsOnTheFirstTickAfterTheGateOp
 }
 
 TEST_F(AppUpdateControllerTest, ASecondPostponementReplacesTheFirst) {
-    offerUpdate080(*host);
-    auto controller = make();
-    closeGateWhenFound(*controller);
-    controller->start();
-    check(*controller);
+    auto controller = heldBackInstall();
 
     // The user checks again in a quiet moment; a sheet opens before the relaunch.
     gateOpen = true;
@@ -332,11 +334,7 @@ TEST_F(AppUpdateControllerTest, ASecondPostponementReplacesTheFirst) {
 }
 
 TEST_F(AppUpdateControllerTest, TheEndOfACycleDropsAHeldBackInstall) {
-    offerUpdate080(*host);
-    auto controller = make();
-    closeGateWhenFound(*controller);
-    controller->start();
-    check(*controller);
+    auto controller = heldBackInstall();
 
     // Offered again and put off: that cycle ends, and the held-back install with it.
     gateOpen = true;
@@ -363,11 +361,7 @@ TEST_F(AppUpdateControllerTest, WithoutAGateChecksAndInstallsProceedAtOnce) {
 }
 
 TEST_F(AppUpdateControllerTest, TheRetryTimerDoesNotKeepTheControllerAlive) {
-    offerUpdate080(*host);
-    auto controller = make();
-    closeGateWhenFound(*controller);
-    controller->start();
-    check(*controller);
+    auto controller = heldBackInstall();
     ASSERT_EQ(timers.running(), 1u);
     controller.reset();
     EXPECT_EQ(timers.running(), 0u);

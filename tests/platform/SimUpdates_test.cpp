@@ -4,6 +4,7 @@
 
 #include "platform/sim/SimHost.h"
 
+#include "core/Error.h"
 #include "platform/sim/SimUpdates.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"

@@ -154,10 +154,10 @@ public:
         return dateFrom(json::number(value, QStringLiteral("updates.lastCheck")));
     }
     std::unique_ptr<UpdateObservation> observeCanCheckForUpdates(Observer observer) override {
-        return observe(m_canCheckObservers, std::move(observer), canCheckForUpdates());
+        return observe(&SimUpdater::m_canCheckObservers, std::move(observer), canCheckForUpdates());
     }
     std::unique_ptr<UpdateObservation> observeAutomaticallyChecksForUpdates(Observer observer) override {
-        return observe(m_automaticObservers, std::move(observer), automaticallyChecksForUpdates());
+        return observe(&SimUpdater::m_automaticObservers, std::move(observer), automaticallyChecksForUpdates());
     }
 
     // Starts a cycle after this call; false when none can start now.
@@ -172,29 +172,30 @@ public:
     }
 
 private:
+    using Observers = std::vector<std::pair<int, Observer>>;
+
+    // Removes its observer from the list when destroyed.
     struct Observation final : UpdateObservation {
-        Observation(std::weak_ptr<SimUpdater> updater, std::vector<std::pair<int, Observer>> SimUpdater::*list, int id)
-            : updater(std::move(updater)), list(list), id(id) {}
+        Observation(std::weak_ptr<SimUpdater> updater, Observers SimUpdater::*list, int id) : updater(std::move(updater)), list(list), id(id) {}
         ~Observation() override {
             const auto owner = updater.lock();
             if (!owner) return;
-            std::erase_if(owner.get()->*list, [this](const auto &entry) { return entry.first == id; });
+            std::erase_if((*owner).*list, [this](const auto &entry) { return entry.first == id; });
         }
         std::weak_ptr<SimUpdater> updater;
-        std::vector<std::pair<int, Observer>> SimUpdater::*list;
+        Observers SimUpdater::*list;
         int id;
     };
 
-    std::unique_ptr<UpdateObservation> observe(std::vector<std::pair<int, Observer>> &list, Observer observer, bool current) {
+    std::unique_ptr<UpdateObservation> observe(Observers SimUpdater::*list, Observer observer, bool current) {
         const int id = ++m_lastObservation;
         observer(current);
-        list.emplace_back(id, std::move(observer));
-        auto member = &list == &m_canCheckObservers ? &SimUpdater::m_canCheckObservers : &SimUpdater::m_automaticObservers;
-        return std::make_unique<Observation>(weak_from_this(), member, id);
+        (this->*list).emplace_back(id, std::move(observer));
+        return std::make_unique<Observation>(weak_from_this(), list, id);
     }
 
     // The framework reports changes from its own thread; the report is over when this returns.
-    static void report(const std::vector<std::pair<int, Observer>> &list, bool value) {
+    static void report(const Observers &list, bool value) {
         if (list.empty()) return;
         std::thread reporter([&list, value] {
             for (const auto &entry : list) entry.second(value);
@@ -320,8 +321,8 @@ private:
     std::optional<UpdateItem> m_ready;   // downloaded and verified, its relaunch waiting
     int m_generation = 0;                // install actions of an earlier offer do nothing
     int m_lastObservation = 0;
-    std::vector<std::pair<int, Observer>> m_canCheckObservers;
-    std::vector<std::pair<int, Observer>> m_automaticObservers;
+    Observers m_canCheckObservers;
+    Observers m_automaticObservers;
 };
 
 namespace {
