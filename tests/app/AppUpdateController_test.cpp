@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace vantermoor;
@@ -91,6 +92,8 @@ struct Moment {
     bool check;
     QString status;
 };
+
+void PrintTo(const Moment &moment, std::ostream *out) { *out << moment.name; }
 
 class StatusTable : public AppUpdateControllerTest, public ::testing::WithParamInterface<Moment> {};
 
@@ -260,37 +263,31 @@ TEST_F(AppUpdateControllerTest, TheGateRefusesChecksWithoutAskingTheFramework) {
     auto controller = make();
     controller->start();
     controller->setAutomaticallyChecksForUpdates(true);
-    check(*controller);
-    const QString status = controller->statusText();
-    const auto asked = requests();
     const auto frontmost = host->workspace().frontmostApplication();
+    gateOpen = false;
+
+    // The framework's own check is refused with our error, and the status stays: the refusal is
+    // no network failure.
+    ASSERT_EQ(host->runScheduledUpdateChecks(), 1);
+    spin();
+    EXPECT_EQ(controller->statusText(), QStringLiteral("尚未检查更新"));
+    EXPECT_TRUE(controller->canCheckForUpdates());
 
     // The user's check while a scene runs.
-    gateOpen = false;
     controller->checkForUpdates();
     EXPECT_EQ(controller->statusText(), kBusy);
     spin();
-    EXPECT_EQ(requests(), asked);
-
-    // The framework's own check is refused with our error and the status stays as it was: the
-    // refusal is no network failure.
-    setUpdatesValue(*host, QStringLiteral("lastCheck"), QJsonValue());
-    auto quiet = make();
-    quiet->start();
-    ASSERT_EQ(host->runScheduledUpdateChecks(), 2);
-    spin();
-    EXPECT_EQ(controller->statusText(), kBusy);
-    EXPECT_EQ(quiet->statusText(), QStringLiteral("尚未检查更新"));
-    EXPECT_EQ(requests(), asked);
+    EXPECT_EQ(requests(), 0);
     EXPECT_EQ(host->workspace().frontmostApplication(), frontmost);
-    EXPECT_EQ(status, QStringLiteral("当前已是最新版本"));
 
     // A check the gate let start and then refused when the framework asked says why.
     gateOpen = true;
     controller->checkForUpdates();
+    EXPECT_EQ(controller->statusText(), kChecking);
     gateOpen = false;
     spin();
     EXPECT_EQ(controller->statusText(), kBusy);
+    EXPECT_EQ(requests(), 0);
     EXPECT_TRUE(controller->canCheckForUpdates());
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 using namespace vantermoor;
@@ -175,6 +176,8 @@ struct Outcome {
     std::function<void(SimUpdatesTest &, SimHost &)> arrange;
     Calls calls;
 };
+
+void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.name; }
 
 class SimUpdateOutcomes : public SimUpdatesTest, public ::testing::WithParamInterface<Outcome> {};
 
