@@ -26,9 +26,10 @@ struct UpdaterRegistry;
 // ("updates"); there is no network. A cycle runs after the call that started it, on the main
 // thread, calling the delegate in the order the framework does:
 //   refused:    refusalToCheck (an error) → didFinishUpdateCycle(that error)
-//   stopped:    refusalToCheck → didFinishUpdateCycle(none)  (the user closed the checking window)
 //   nothing:    refusalToCheck → feedAddress → feedParameters → didNotFindUpdate(reason)
 //               → didFinishUpdateCycle(the no-update error)
+//   stopped:    … feedParameters → didFinishUpdateCycle(none)  (the user closed the checking
+//               window of a check of their own: "updates.userChoice" is "stopChecking")
 //   unreachable feed: … feedParameters → didFinishUpdateCycle(feed error)
 //   found:      … feedParameters → didFindUpdate, then by the user's answer ("updates.userChoice"):
 //     "later":   didFinishUpdateCycle(none)
