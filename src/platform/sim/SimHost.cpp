@@ -5,6 +5,7 @@
 #include "platform/sim/PowerState.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
+#include "platform/sim/SimUpdates.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,8 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_userFolders = std::make_unique<SimUserFolders>(m_store.folder());
     m_trash = std::make_unique<SimTrash>(m_store, m_userFolders->home());
     m_toolLocator = std::make_shared<SimToolLocator>(toolFolder());
+
+    m_updates = std::make_unique<SimUpdateFramework>(m_store);
 }
 
 SimHost::~SimHost() = default;
@@ -121,6 +124,8 @@ Bundle &SimHost::bundle() { return *m_bundle; }
 UserFolders &SimHost::userFolders() { return *m_userFolders; }
 Trash &SimHost::trash() { return *m_trash; }
 std::shared_ptr<const ToolLocator> SimHost::toolLocator() { return m_toolLocator; }
+
+UpdateFramework &SimHost::updateFramework() { return *m_updates; }
 
 void SimHost::reset() {
     m_store.reset();
@@ -208,5 +213,9 @@ void SimHost::wake() {
     m_store.update([](QJsonObject &state) { setDisplaysAsleep(state, false); });
     m_workspace->notifyWake();
 }
+
+int SimHost::runScheduledUpdateChecks() { return m_updates->runScheduledChecks(); }
+
+std::size_t SimHost::updateControllersCreated() const { return m_updates->controllersCreated(); }
 
 } // namespace vantermoor::platform::sim

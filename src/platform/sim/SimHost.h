@@ -29,6 +29,7 @@ class SimEventTaps;
 class SimBundle;
 class SimUserFolders;
 class SimTrash;
+class SimUpdateFramework;
 
 // A simulated Mac that implements every platform area, for running and testing the system on a
 // machine that is not a Mac.
@@ -78,6 +79,8 @@ public:
     Trash &trash() override;
     std::shared_ptr<const ToolLocator> toolLocator() override;
 
+    UpdateFramework &updateFramework() override;
+
     // Back to the default Mac, faults included; this process's preference copies are dropped.
     void reset();
 
@@ -123,6 +126,12 @@ public:
     // are told.
     void wake();
 
+    // The update framework's own timer fires: each started updater with automatic checks on
+    // that can check now starts a check; the number started.
+    int runScheduledUpdateChecks();
+    // How many update controllers the framework created in this process.
+    std::size_t updateControllersCreated() const;
+
 private:
     void prepareFolder(const QString &toolExecutable);
 
@@ -144,6 +153,8 @@ private:
     std::unique_ptr<SimUserFolders> m_userFolders;
     std::unique_ptr<SimTrash> m_trash;
     std::shared_ptr<const ToolLocator> m_toolLocator;
+
+    std::unique_ptr<SimUpdateFramework> m_updates;
 };
 
 } // namespace vantermoor::platform::sim
