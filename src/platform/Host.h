@@ -15,6 +15,7 @@
 #include "platform/PreferenceDomains.h"
 #include "platform/ToolLocator.h"
 #include "platform/Trash.h"
+#include "platform/UpdateFramework.h"
 #include "platform/UserFolders.h"
 #include "platform/Workspace.h"
 
@@ -54,6 +55,9 @@ public:
     // Where this host's system tools are; installed with setToolLocator() by whoever makes the
     // host the one the command runner uses.
     virtual std::shared_ptr<const ToolLocator> toolLocator() = 0;
+
+    // The software-update framework the application's update controller wraps.
+    virtual UpdateFramework &updateFramework() = 0;
 };
 
 } // namespace vantermoor::platform

@@ -195,10 +195,6 @@ TEST_F(SimHostTest, KillallRelaunchesTheSimulatedFinderAndTouchesNoRealProcess) 
     EXPECT_EQ(await(CommandRunner::run(QStringLiteral("/usr/bin/killall"), {QStringLiteral("Notes")}, 12)), QString());
     const auto last = host->workspace().runningApplications();
     EXPECT_TRUE(std::none_of(last.begin(), last.end(), [](const RunningApplication &a) { return a.bundleIdentifier == QStringLiteral("com.apple.Notes"); }));
-
-    // The tools of later services answer clearly that they are not there yet.
-    EXPECT_EQ(awaitError(CommandRunner::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("-g"), QStringLiteral("custom")}, 12)),
-              QStringLiteral("pmset: not simulated yet by this simulated Mac"));
 }
 
 TEST_F(SimHostTest, TheToolRefusesToRunOutsideAHostFolder) {

@@ -245,10 +245,53 @@ constexpr char kDocument[] = R"json({
   "lagging": []
 })json";
 
+// The software-update framework: the bundle's update settings (merged into "bundle.info"), and
+// "updates" with the framework's stored settings (downloads and the system profile left on, as
+// an earlier version may have left them), the simulated user's answer to its dialogs, the feeds
+// it can reach by address (items: build number, shown version, the systems they run on, the
+// public key they are signed with), the system version it compares against, and a record of
+// every feed request and installation.
+constexpr char kUpdates[] = R"json({
+  "info": {
+    "SUFeedURL": "https://updates.vantermoor.example/appcast.xml",
+    "SUPublicEDKey": "jtmocOGcePkYH6xNjvG9mzYuQiU981Z8TixFaXvxSvU=",
+    "SURequireSignedFeed": true,
+    "SUVerifyUpdateBeforeExtraction": true
+  },
+  "updates": {
+    "systemVersion": "14.5",
+    "automaticallyChecks": false,
+    "automaticallyDownloads": true,
+    "sendsSystemProfile": true,
+    "userChoice": "install",
+    "feeds": {
+      "https://updates.vantermoor.example/appcast.xml": {"items": [
+        {"version": "70", "displayVersion": "0.7.0", "minimumSystemVersion": "14.0",
+         "signedBy": "jtmocOGcePkYH6xNjvG9mzYuQiU981Z8TixFaXvxSvU="}
+      ]}
+    },
+    "requests": [],
+    "installations": []
+  }
+})json";
+
+QJsonObject decodeDefaultMac() {
+    QJsonObject state = json::decode(QByteArray(kDocument));
+    const QJsonObject updates = json::decode(QByteArray(kUpdates));
+    QJsonObject bundle = state.value(QStringLiteral("bundle")).toObject();
+    QJsonObject info = bundle.value(QStringLiteral("info")).toObject();
+    const QJsonObject updateInfo = updates.value(QStringLiteral("info")).toObject();
+    for (auto entry = updateInfo.begin(); entry != updateInfo.end(); ++entry) info.insert(entry.key(), entry.value());
+    bundle.insert(QStringLiteral("info"), info);
+    state.insert(QStringLiteral("bundle"), bundle);
+    state.insert(QStringLiteral("updates"), updates.value(QStringLiteral("updates")));
+    return state;
+}
+
 } // namespace
 
 QJsonObject defaultMacState() {
-    static const QJsonObject state = json::decode(QByteArray(kDocument));
+    static const QJsonObject state = decodeDefaultMac();
     return state;
 }
 

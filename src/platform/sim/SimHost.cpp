@@ -3,8 +3,10 @@
 #include "core/Error.h"
 #include "core/Json.h"
 #include "platform/sim/FocusState.h"
+#include "platform/sim/PowerState.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
+#include "platform/sim/SimUpdates.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +81,8 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_userFolders = std::make_unique<SimUserFolders>(m_store.folder());
     m_trash = std::make_unique<SimTrash>(m_store, m_userFolders->home());
     m_toolLocator = std::make_shared<SimToolLocator>(toolFolder());
+
+    m_updates = std::make_unique<SimUpdateFramework>(m_store);
 }
 
 SimHost::~SimHost() = default;
@@ -121,6 +125,8 @@ UserFolders &SimHost::userFolders() { return *m_userFolders; }
 Trash &SimHost::trash() { return *m_trash; }
 std::shared_ptr<const ToolLocator> SimHost::toolLocator() { return m_toolLocator; }
 
+UpdateFramework &SimHost::updateFramework() { return *m_updates; }
+
 void SimHost::reset() {
     m_store.reset();
     m_preferences->forget();
@@ -133,6 +139,8 @@ void SimHost::scriptToolFault(const ToolFault &fault) {
 void SimHost::scriptCallFault(const CallFault &fault) {
     m_store.update([&](QJsonObject &state) { addCallFault(state, fault); });
 }
+
+std::vector<ToolRun> SimHost::toolRuns() { return sim::toolRuns(m_store.read()); }
 
 void SimHost::clearFaults() {
     m_store.update([](QJsonObject &state) { sim::clearFaults(state); });
@@ -153,6 +161,14 @@ void SimHost::setManagedPreference(const QString &domain, const QString &key, co
 void SimHost::setProvidingPowerSource(const std::optional<QString> &type) {
     m_store.update([&](QJsonObject &state) {
         setValueAt(state, {QStringLiteral("power"), QStringLiteral("providingSource")}, type ? QJsonValue(*type) : QJsonValue(QJsonValue::Null));
+        removeValueAt(state, {QStringLiteral("power"), QStringLiteral("scheduledSwitch")});
+    });
+}
+
+void SimHost::switchPowerSourceAtRead(const std::optional<QString> &type, int atRead) {
+    m_store.update([&](QJsonObject &state) {
+        setValueAt(state, {QStringLiteral("power"), QStringLiteral("scheduledSwitch")},
+                   QJsonObject{{QStringLiteral("reads"), atRead}, {QStringLiteral("source"), type ? QJsonValue(*type) : QJsonValue(QJsonValue::Null)}});
     });
 }
 
@@ -203,6 +219,13 @@ std::size_t SimHost::enabledEventTaps() const { return m_eventTaps->enabledCount
 
 void SimHost::clickInOtherApplication(MouseButton button) { m_eventTaps->clickInOtherApplication(button); }
 
-void SimHost::wake() { m_workspace->notifyWake(); }
+void SimHost::wake() {
+    m_store.update([](QJsonObject &state) { setDisplaysAsleep(state, false); });
+    m_workspace->notifyWake();
+}
+
+int SimHost::runScheduledUpdateChecks() { return m_updates->runScheduledChecks(); }
+
+std::size_t SimHost::updateControllersCreated() const { return m_updates->controllersCreated(); }
 
 } // namespace vantermoor::platform::sim

@@ -3,6 +3,7 @@
 #include "platform/Host.h"
 #include "platform/sim/Faults.h"
 #include "platform/sim/StateStore.h"
+#include "platform/sim/ToolRuns.h"
 
 #include <QString>
 
@@ -28,6 +29,7 @@ class SimEventTaps;
 class SimBundle;
 class SimUserFolders;
 class SimTrash;
+class SimUpdateFramework;
 
 // A simulated Mac that implements every platform area, for running and testing the system on a
 // machine that is not a Mac.
@@ -77,19 +79,28 @@ public:
     Trash &trash() override;
     std::shared_ptr<const ToolLocator> toolLocator() override;
 
+    UpdateFramework &updateFramework() override;
+
     // Back to the default Mac, faults included; this process's preference copies are dropped.
     void reset();
 
     void scriptToolFault(const ToolFault &fault);
     void scriptCallFault(const CallFault &fault);
     void clearFaults();
+    // Every run of a simulated system tool so far, oldest first (see ToolRuns.h).
+    std::vector<ToolRun> toolRuns();
 
     // The world changing outside this process (the user in System Settings, device management).
     // Readers see preference changes after they synchronise the domain.
     std::optional<PreferenceValue> storedPreference(const QString &domain, const QString &key);
     void setPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
     void setManagedPreference(const QString &domain, const QString &key, const std::optional<PreferenceValue> &value);
+    // The source now (a switch scheduled for a later read is dropped).
     void setProvidingPowerSource(const std::optional<QString> &type);
+    // The Mac switches to the source (none: the power-sources information goes missing) at the
+    // `atRead`-th read of the providing source from now on (1: the next read), so that a test can
+    // place a switch between two reads of one operation.
+    void switchPowerSourceAtRead(const std::optional<QString> &type, int atRead);
     void setAccessibilityTrusted(bool trusted);
     // The active Focus: its name ("勿扰模式" for Do Not Disturb), empty when none is on. Setting
     // it replaces the system's Do Not Disturb assertions file, as a Focus change does.
@@ -121,8 +132,15 @@ public:
     void disableEventTaps(std::uint32_t reason);
     std::size_t enabledEventTaps() const;
     void clickInOtherApplication(MouseButton button);
-    // The Mac wakes from sleep: the workspace's wake observers are told.
+    // The Mac wakes from sleep: displays put to sleep wake up and the workspace's wake observers
+    // are told.
     void wake();
+
+    // The update framework's own timer fires: each started updater with automatic checks on
+    // that can check now starts a check; the number started.
+    int runScheduledUpdateChecks();
+    // How many update controllers the framework created in this process.
+    std::size_t updateControllersCreated() const;
 
 private:
     void prepareFolder(const QString &toolExecutable);
@@ -145,6 +163,8 @@ private:
     std::unique_ptr<SimUserFolders> m_userFolders;
     std::unique_ptr<SimTrash> m_trash;
     std::shared_ptr<const ToolLocator> m_toolLocator;
+
+    std::unique_ptr<SimUpdateFramework> m_updates;
 };
 
 } // namespace vantermoor::platform::sim

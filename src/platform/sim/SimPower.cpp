@@ -14,6 +14,8 @@ namespace {
 
 const QStringList kAssertions{QStringLiteral("power"), QStringLiteral("assertions")};
 const QStringList kNextID{QStringLiteral("power"), QStringLiteral("nextAssertionID")};
+// {"reads": n, "source": name or null}: the Mac switches source at the n-th read from now.
+const QStringList kScheduledSwitch{QStringLiteral("power"), QStringLiteral("scheduledSwitch")};
 
 const QStringList &assertionTypes() {
     static const QStringList types{power::kNoDisplaySleepAssertion, QStringLiteral("PreventUserIdleDisplaySleep"),
@@ -89,6 +91,23 @@ Status SimPower::releaseAssertion(PowerAssertionID id) {
 }
 
 std::optional<QString> SimPower::providingPowerSourceType() {
+    // A switch scheduled for this read happens just before it.
+    if (!valueAt(m_store.read(), kScheduledSwitch).isUndefined()) {
+        m_store.update([](QJsonObject &state) {
+            const QJsonValue value = valueAt(state, kScheduledSwitch);
+            if (value.isUndefined()) return;
+            QJsonObject scheduled = json::object(value, QStringLiteral("power.scheduledSwitch"));
+            const qint64 reads = json::int64(json::required(scheduled, QStringLiteral("reads"), QStringLiteral("power.scheduledSwitch")),
+                                             QStringLiteral("power.scheduledSwitch.reads")) - 1;
+            if (reads > 0) {
+                scheduled.insert(QStringLiteral("reads"), reads);
+                setValueAt(state, kScheduledSwitch, scheduled);
+                return;
+            }
+            setValueAt(state, {QStringLiteral("power"), QStringLiteral("providingSource")}, scheduled.value(QStringLiteral("source")));
+            removeValueAt(state, kScheduledSwitch);
+        });
+    }
     // A failure here is the power-sources information missing for this one read.
     if (scriptedFailure(m_store, QStringLiteral("power.providingSource"), QString())) return std::nullopt;
     const QJsonValue source = valueAt(m_store.read(), {QStringLiteral("power"), QStringLiteral("providingSource")});

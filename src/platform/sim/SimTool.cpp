@@ -7,6 +7,7 @@
 #include "platform/sim/Faults.h"
 #include "platform/sim/SimTools.h"
 #include "platform/sim/StateStore.h"
+#include "platform/sim/ToolRuns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +58,6 @@ std::optional<int> applyFault(StateStore &store, const QString &tool, const QStr
     return *fault->exitStatus;
 }
 
-// A tool whose simulation comes with the service that runs it.
-int notSimulatedYet(const QString &tool) {
-    tools::printError(QStringLiteral("%1: not simulated yet by this simulated Mac\n").arg(tool));
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -82,12 +77,13 @@ int main(int argc, char **argv) {
     try {
         StateStore store(host, StateStore::Open::ExistingOnly);
         if (tool == QLatin1String("state")) return tools::state(store, arguments);
+        logToolRun(store, {tool, arguments});
         if (const auto status = applyFault(store, tool, arguments)) return *status;
         // One entry per simulated tool; each lives in a file of its own (DefaultsTool.cpp, ...).
         if (tool == QLatin1String("defaults")) return tools::defaults(store, arguments);
         if (tool == QLatin1String("killall")) return tools::killall(store, arguments);
-        if (tool == QLatin1String("osascript")) return notSimulatedYet(tool);
-        if (tool == QLatin1String("pmset")) return notSimulatedYet(tool);
+        if (tool == QLatin1String("osascript")) return tools::osascript(store, arguments);
+        if (tool == QLatin1String("pmset")) return tools::pmset(store, arguments);
         if (tool == QLatin1String("shortcuts")) return tools::shortcuts(store, arguments);
         tools::printError(QStringLiteral("vantermoor-simtool: no simulated tool is called “%1”\n").arg(tool));
         return 1;

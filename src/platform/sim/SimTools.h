@@ -14,6 +14,8 @@ void printError(const QString &text);
 
 int defaults(StateStore &store, const QStringList &arguments);
 int killall(StateStore &store, const QStringList &arguments);
+int osascript(StateStore &store, const QStringList &arguments);
+int pmset(StateStore &store, const QStringList &arguments);
 int shortcuts(StateStore &store, const QStringList &arguments);
 // "state" prints the host's state; "state reset" returns the host to the default Mac.
 int state(StateStore &store, const QStringList &arguments);

@@ -1,0 +1,108 @@
+// The simulated "osascript": runs the scripts the application sends, one form each, and fails
+// on any other script in the real tool's error form ("0:<end>: execution error: <text> (<code>)").
+// A form is a function that recognises its script and runs it; a new script joins by adding its
+// function to kScriptForms.
+
+#include "platform/sim/PowerState.h"
+#include "platform/sim/SimTools.h"
+
+#include <optional>
+
+namespace vantermoor::platform::sim::tools {
+
+namespace {
+
+// Runs the script when it has this form (answering the exit status); absent when it does not.
+using ScriptForm = std::optional<int> (*)(StateStore &store, const QString &script);
+
+int executionError(const QString &script, const QString &text, int code) {
+    printError(QStringLiteral("0:%1: execution error: %2 (%3)\n").arg(QString::number(script.size()), text, QString::number(code)));
+    return 1;
+}
+
+int syntaxError(const QString &script, const QString &text) {
+    printError(QStringLiteral("0:%1: syntax error: %2 (-2741)\n").arg(QString::number(script.size()), text));
+    return 1;
+}
+
+// An AppleScript string literal starting at `start` (just after its opening quote), unescaped as
+// AppleScript does; `end` is set past the closing quote. Absent when the literal is malformed.
+std::optional<QString> stringLiteral(const QString &script, qsizetype start, qsizetype *end) {
+    QString text;
+    for (qsizetype i = start; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (c == QLatin1Char('"')) {
+            *end = i + 1;
+            return text;
+        }
+        if (c != QLatin1Char('\\')) {
+            text += c;
+            continue;
+        }
+        if (++i == script.size()) return std::nullopt;
+        switch (script.at(i).unicode()) {
+        case '\\': text += QLatin1Char('\\'); break;
+        case '"': text += QLatin1Char('"'); break;
+        case 'n': text += QLatin1Char('\n'); break;
+        case 'r': text += QLatin1Char('\r'); break;
+        case 't': text += QLatin1Char('\t'); break;
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The power settings a command may change, and their values.
+bool authorisedSetting(const QString &name, const QString &value) {
+    return (name == QLatin1String("lowpowermode") || name == QLatin1String("highpowermode")) &&
+           (value == QLatin1String("0") || value == QLatin1String("1"));
+}
+
+// `do shell script "…" with administrator privileges`: the only command it runs is the power tool
+// changing energy modes, "/usr/bin/pmset", a source flag and one or more pairs of lowpowermode or
+// highpowermode with 0 or 1, separated by single spaces. Nothing else reaches a shell.
+std::optional<int> administratorShellScript(StateStore &store, const QString &script) {
+    static const QString prefix = QStringLiteral("do shell script \"");
+    static const QString suffix = QStringLiteral(" with administrator privileges");
+    if (!script.startsWith(prefix)) return std::nullopt;
+    qsizetype end = 0;
+    const auto command = stringLiteral(script, prefix.size(), &end);
+    if (!command) return syntaxError(script, QStringLiteral("Expected “\"” but found unknown token."));
+    if (script.mid(end) != suffix) return std::nullopt;
+
+    const QStringList words = command->split(QLatin1Char(' '));
+    const auto source = words.size() >= 2 ? powerSourceForFlag(words.at(1)) : std::nullopt;
+    bool authorised = words.size() >= 4 && words.size() % 2 == 0 && words.first() == QLatin1String("/usr/bin/pmset") && source;
+    std::vector<std::pair<QString, QString>> settings;
+    for (qsizetype i = 2; authorised && i + 1 < words.size(); i += 2) {
+        authorised = authorisedSetting(words.at(i), words.at(i + 1));
+        settings.emplace_back(words.at(i), words.at(i + 1));
+    }
+    if (!authorised) {
+        return executionError(script, QStringLiteral("the simulated Mac runs no administrator command but “/usr/bin/pmset -b|-c|-u "
+                                                     "lowpowermode|highpowermode 0|1”: %1").arg(*command), 1);
+    }
+    bool applied = false;
+    store.update([&](QJsonObject &state) { applied = applyPowerSettings(state, *source, settings); });
+    if (!applied) return executionError(script, QStringLiteral("pmset: this Mac has no %1 settings").arg(*source), 1);
+    return 0;
+}
+
+constexpr ScriptForm kScriptForms[] = {administratorShellScript};
+
+} // namespace
+
+int osascript(StateStore &store, const QStringList &arguments) {
+    if (arguments.size() != 2 || arguments.first() != QLatin1String("-e")) {
+        printError(QStringLiteral("usage: osascript [-l language] [-e script] [-i] [-s {ehso}] [programfile] [argument ...]\n"
+                                  "(the simulated osascript takes one script: osascript -e SCRIPT)\n"));
+        return 1;
+    }
+    const QString &script = arguments.at(1);
+    for (const ScriptForm form : kScriptForms) {
+        if (const auto status = form(store, script)) return *status;
+    }
+    return executionError(script, QStringLiteral("The simulated Mac does not run this script."), -1708);
+}
+
+} // namespace vantermoor::platform::sim::tools
