@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "platform/Host.h"
+#include "services/AppleScript.h"
 #include "services/CommandRunner.h"
 
 #include <algorithm>
@@ -255,12 +256,7 @@ QString PowerService::authorisedCommand(const QStringList &words) {
 }
 
 QString PowerService::administratorScript(const QString &command) {
-    QString escaped = command;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    escaped.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    return QStringLiteral("do shell script \"") + escaped + QStringLiteral("\" with administrator privileges");
+    return QStringLiteral("do shell script ") + appleScriptString(command) + QStringLiteral(" with administrator privileges");
 }
 
 // MARK: - Service
