@@ -25,11 +25,12 @@ constexpr double kInstalledListingHolds = 20.0;
 
 } // namespace
 
-DNDShortcutService::DNDShortcutService(platform::Host &host, DNDShortcutOptions options)
-    : m_host(host), m_options(std::move(options)), m_stateCache(m_options.now) {}
+DNDShortcutService::DNDShortcutService(platform::Host &host, MonotonicClock now, DNDShortcutTimeouts timeouts,
+                                       std::function<QUuid()> newExchangeID)
+    : m_host(host), m_now(std::move(now)), m_timeouts(timeouts), m_newExchangeID(std::move(newExchangeID)), m_stateCache(m_now) {}
 
 QCoro::Task<QString> DNDShortcutService::installedIdentifier() {
-    const double elapsed = m_checkedAt ? m_options.now() - *m_checkedAt : std::numeric_limits<double>::infinity();
+    const double elapsed = m_checkedAt ? m_now() - *m_checkedAt : std::numeric_limits<double>::infinity();
     const bool due = m_identifier ? elapsed > kInstalledListingHolds : elapsed > kMissingListingHolds;
     if (!due) {
         if (!m_identifier) throw DNDShortcutError::notInstalled();
@@ -40,7 +41,7 @@ QCoro::Task<QString> DNDShortcutService::installedIdentifier() {
     const QStringList arguments{QStringLiteral("list"), QStringLiteral("--show-identifiers")};
     std::optional<QString> found;
     try {
-        const QString listing = co_await CommandRunner::run(kShortcutsTool, arguments, m_options.listTimeout);
+        const QString listing = co_await CommandRunner::run(kShortcutsTool, arguments, m_timeouts.list);
         found = DNDShortcut::identifier(listing);
     } catch (...) {
         m_installation = DNDInstallation::failed(kCheckFailed);
@@ -49,7 +50,7 @@ QCoro::Task<QString> DNDShortcutService::installedIdentifier() {
 
     const bool wasMissing = m_installation.kind() == DNDInstallation::Kind::missing;
     m_identifier = found;
-    m_checkedAt = m_options.now();
+    m_checkedAt = m_now();
     m_installation = found ? DNDInstallation::installed() : DNDInstallation::missing();
     // The shortcut was just installed: whatever was cached came from its absence.
     if (wasMissing && found) m_stateCache.invalidate();
@@ -60,10 +61,10 @@ QCoro::Task<QString> DNDShortcutService::installedIdentifier() {
 QCoro::Task<DNDState> DNDShortcutService::run(QString command) {
     const QString identifier = co_await installedIdentifier();
 
-    DNDExchange exchange(m_host.userFolders().temporary(), m_options.newExchangeID());
+    DNDExchange exchange(m_host.userFolders().temporary(), m_newExchangeID());
     exchange.writeCommand(command);
 
-    const double timeout = command == QLatin1String("read") ? m_options.readTimeout : m_options.switchTimeout;
+    const double timeout = command == QLatin1String("read") ? m_timeouts.read : m_timeouts.change;
     const QStringList arguments{QStringLiteral("run"),         identifier,          QStringLiteral("--input-path"),  exchange.commandPath(),
                                 QStringLiteral("--output-path"), exchange.statePath(), QStringLiteral("--output-type"), QStringLiteral("public.plain-text")};
     try {

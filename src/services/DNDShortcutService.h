@@ -14,14 +14,11 @@
 
 namespace vantermoor {
 
-// What the Do Not Disturb service counts time with, and how long its tool runs may take.
-struct DNDShortcutOptions {
-    MonotonicClock now = monotonicSeconds;
-    double listTimeout = 5.0;     // "shortcuts list"
-    double readTimeout = 8.0;     // a run that reads the state
-    double switchTimeout = 20.0;  // a run that switches Do Not Disturb on or off
-    // Names each run's exchange folder.
-    std::function<QUuid()> newExchangeID = [] { return QUuid::createUuid(); };
+// The time-outs of the Do Not Disturb service's tool runs, in seconds.
+struct DNDShortcutTimeouts {
+    double list = 5;     // "shortcuts list"
+    double read = 8;     // a run that reads the state
+    double change = 20;  // a run that switches Do Not Disturb on or off
 };
 
 // Reads and switches Do Not Disturb by running the companion shortcut with the system's
@@ -33,7 +30,10 @@ struct DNDShortcutOptions {
 // Main thread only. The service must outlive the operations it started.
 class DNDShortcutService {
 public:
-    explicit DNDShortcutService(platform::Host &host, DNDShortcutOptions options = {});
+    // `now` counts the listing rules and the cache's retry rule; `newExchangeID` names each run's
+    // exchange folder.
+    explicit DNDShortcutService(platform::Host &host, MonotonicClock now = monotonicSeconds, DNDShortcutTimeouts timeouts = {},
+                                std::function<QUuid()> newExchangeID = &QUuid::createUuid);
     DNDShortcutService(const DNDShortcutService &) = delete;
     DNDShortcutService &operator=(const DNDShortcutService &) = delete;
 
@@ -66,7 +66,9 @@ private:
     QCoro::Task<DNDReadObservation> observe();
 
     platform::Host &m_host;
-    DNDShortcutOptions m_options;
+    MonotonicClock m_now;
+    DNDShortcutTimeouts m_timeouts;
+    std::function<QUuid()> m_newExchangeID;
     DNDInstallation m_installation;
     std::optional<QString> m_identifier;
     std::optional<double> m_checkedAt;  // on the monotonic clock; absent: never (the distant past)

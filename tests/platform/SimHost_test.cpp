@@ -398,6 +398,34 @@ TEST_F(SimHostTest, TheShortcutsToolRunsTheCompanionWithFilesInsideTheHostOnly) 
     EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("state.txt"))));
 }
 
+TEST_F(SimHostTest, TheScriptingToolRunsOnlyTheScriptsItKnowsAndChangesNothingForOthers) {
+    const auto script = [](const QString &text) {
+        return runToCompletion(CommandRunner::run(QStringLiteral("/usr/bin/osascript"), {QStringLiteral("-e"), text}, 12));
+    };
+    const QString dark = QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to true");
+    EXPECT_FALSE(script(dark).failed());
+    EXPECT_EQ(host->storedPreference(kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle")), PreferenceValue::string(QStringLiteral("Dark")));
+
+    const auto withoutRunLog = [](QJsonObject state) {
+        state.remove(QStringLiteral("toolRuns"));
+        return state;
+    };
+    const QJsonObject before = withoutRunLog(host->store().read());
+    const QString yes = QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to yes");
+    const QString safari = QStringLiteral("tell application id \"com.apple.Safari\" to playpause");
+    const QString missing = QStringLiteral("tell application id \"com.spotify.client\" to playpause");
+    const QString quit = QStringLiteral("tell application id \"com.apple.Music\" to quit");
+    const std::vector<std::pair<QString, QString>> refused{
+        {yes, QStringLiteral("0:%1: execution error: The simulated Mac does not run this script. (-1708)").arg(yes.size())},
+        {safari, QStringLiteral("0:%1: execution error: Safari浏览器 got an error: Safari浏览器 doesn’t understand the “playpause” message. (-1708)")
+                     .arg(safari.size())},
+        {missing, QStringLiteral("0:%1: syntax error: Can’t get application id \"com.spotify.client\". (-2741)").arg(missing.size())},
+        {quit, QStringLiteral("0:%1: execution error: The simulated Mac does not run this script. (-1708)").arg(quit.size())},
+    };
+    for (const auto &[text, error] : refused) EXPECT_EQ(awaitError(Outcome<void>{true, false, script(text).error}), error) << text.toStdString();
+    EXPECT_EQ(withoutRunLog(host->store().read()), before);
+}
+
 TEST_F(SimHostTest, TheTrashIsTheSimulatedUsersAndTakesNothingOfThisMachine) {
     const QString caches = host->userFolders().home() + QStringLiteral("/Library/Developer/Xcode/DerivedData");
     ASSERT_TRUE(QDir().mkpath(caches + QStringLiteral("/App-abc")));

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -37,8 +39,6 @@ const QString kSwitchUnconfirmed = QStringLiteral("勿扰模式的切换结果�
 const QString kInstallerFailed = QStringLiteral("无法打开配套快捷指令，请重新安装青禾小舟后重试");
 const QStringList kList{QStringLiteral("list")};
 const QStringList kRun{QStringLiteral("run")};
-// What a counting fault starts with: more runs than any test makes.
-constexpr int kCounted = 1000;
 
 bool isNotInstalled(const Outcome<DNDState> &outcome) {
     if (!outcome.failed()) return false;
@@ -59,30 +59,24 @@ protected:
     }
 
     std::unique_ptr<DNDShortcutService> makeService(double readTimeout = 8.0) {
-        DNDShortcutOptions options;
-        options.now = [this] { return now; };
-        options.readTimeout = readTimeout;
-        options.newExchangeID = [this] { return nextExchange; };
-        return std::make_unique<DNDShortcutService>(*host, options);
+        DNDShortcutTimeouts timeouts;
+        timeouts.read = readTimeout;
+        return std::make_unique<DNDShortcutService>(*host, [this] { return now; }, timeouts, [this] { return nextExchange; });
     }
 
     void installCompanion() {
         host->store().update([](QJsonObject &state) { importShortcut(state, DNDShortcut::name); });
     }
 
-    // Counts the runs of the shortcuts tool that start with `prefix` from now on: a fault that
-    // changes nothing and uses up one of its times per run. Tool faults are taken in the order
-    // they were scripted, so a counter goes after the faults it must not hide.
-    void count(const QStringList &prefix) { host->scriptToolFault(ToolFault{QStringLiteral("shortcuts"), prefix, {}, {}, {}, 0, false, kCounted}); }
-    int runs(const QStringList &prefix) {
-        const QJsonArray faults = arrayAt(host->store().read(), {QStringLiteral("faults"), QStringLiteral("tools")});
-        for (const QJsonValue &fault : faults) {
-            const QJsonObject object = fault.toObject();
-            if (object.value(QStringLiteral("arguments")).toArray() == QJsonArray::fromStringList(prefix)) {
-                return kCounted - object.value(QStringLiteral("times")).toInt();
-            }
-        }
-        return kCounted;  // the counter was used up entirely
+    // Counts the runs of the shortcuts tool whose arguments start with `prefix`, from the
+    // moment count() is called, in the simulated Mac's run log.
+    void count(const QStringList &prefix) { counted[prefix] = loggedRuns(prefix); }
+    int runs(const QStringList &prefix) { return loggedRuns(prefix) - counted[prefix]; }
+    int loggedRuns(const QStringList &prefix) {
+        const auto log = host->toolRuns();
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const ToolRun &run) {
+            return run.tool == QLatin1String("shortcuts") && run.arguments.mid(0, prefix.size()) == prefix;
+        }));
     }
 
     // The shortcut's next run writes no answer; `plant` puts one in its place first.
@@ -103,6 +97,7 @@ protected:
         return QDir(host->userFolders().temporary()).entryList({QStringLiteral("Vantermoor-DND-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
+    std::map<QStringList, int> counted;
     double now = 1000;
     QUuid nextExchange = QUuid::createUuid();
     std::unique_ptr<DNDShortcutService> service;
@@ -322,7 +317,6 @@ TEST_F(DNDShortcutServiceTest, AnExchangeFolderThatAlreadyExistsIsNeitherUsedNor
         EXPECT_EQ(runs(kRun), 0);
         EXPECT_TRUE(QFileInfo(folder).exists()) << "left as it was";
         EXPECT_TRUE(QDir(folder).isEmpty());
-        host->clearFaults();
     }
 }
 

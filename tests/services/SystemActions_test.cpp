@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vantermoor;
 using namespace vantermoor::platform;
 using namespace vantermoor::platform::sim;
@@ -50,17 +52,42 @@ protected:
     std::unique_ptr<SystemGateway> gateway;
 };
 
+TEST_F(SystemActionsTest, PlaysOrPausesTheChosenPlayerStartingItWhenNeeded) {
+    const QStringList playing{QStringLiteral("music"), QStringLiteral("playing")};
+    EXPECT_TRUE(await(gateway->music()));
+    EXPECT_EQ(host->toolRuns().back().arguments,
+              (QStringList{QStringLiteral("-e"), QStringLiteral("tell application id \"com.apple.Music\" to playpause")}));
+    EXPECT_EQ(valueAt(host->store().read(), playing), QJsonValue(QJsonObject{{QStringLiteral("com.apple.Music"), true}}));
+    EXPECT_TRUE(await(gateway->music()));
+    EXPECT_EQ(valueAt(host->store().read(), playing), QJsonValue(QJsonObject{{QStringLiteral("com.apple.Music"), false}}));
+
+    // Spotify is installed but not running: the script starts it.
+    appendTo({QStringLiteral("workspace"), QStringLiteral("installed")},
+             {{QStringLiteral("bundleIdentifier"), QStringLiteral("com.spotify.client")}, {QStringLiteral("location"), QStringLiteral("/Applications/Spotify.app")},
+              {QStringLiteral("name"), QStringLiteral("Spotify")}, {QStringLiteral("executable"), QStringLiteral("Spotify")}});
+    setMusicApp(QStringLiteral("com.spotify.client"));
+    EXPECT_TRUE(await(gateway->music()));
+    const auto running = host->workspace().runningApplications();
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(), [](const RunningApplication &application) {
+        return application.bundleIdentifier == QStringLiteral("com.spotify.client");
+    }));
+    EXPECT_EQ(valueAt(host->store().read(), {QStringLiteral("music"), QStringLiteral("playing"), QStringLiteral("com.spotify.client")}), QJsonValue(true));
+
+    host->scriptToolFault(ToolFault{QStringLiteral("osascript"), {}, 1, {},
+                                    QStringLiteral("0:53: execution error: Not authorized to send Apple events to Spotify. (-1743)"), 0, false, 1});
+    EXPECT_EQ(awaitError(gateway->music()),
+              QStringLiteral("自动化访问尚未允许。请在系统设置 → 隐私与安全性 → 自动化中允许青禾小舟控制“系统事件”或所选应用。"));
+}
+
 TEST_F(SystemActionsTest, OnlyAnInstalledMusicOrSpotifyReachesAScript) {
-    // Another application, even an installed one, and Spotify while it is not installed.
-    host->scriptToolFault(ToolFault{QStringLiteral("osascript"), {}, 0, {}, {}, 0, false, -1});
+    // Another application, even an installed one; Spotify while it is not installed; an
+    // identifier that would end the script's string.
     for (const QString &application : {QStringLiteral("com.apple.Safari"), QStringLiteral("com.spotify.client"),
                                        QStringLiteral("com.apple.Music\" to quit")}) {
         setMusicApp(application);
         EXPECT_EQ(awaitError(gateway->music()), QStringLiteral("所选音乐应用尚未安装")) << application.toStdString();
     }
-    const QJsonArray faults = arrayAt(host->store().read(), {QStringLiteral("faults"), QStringLiteral("tools")});
-    ASSERT_EQ(faults.size(), 1);
-    EXPECT_EQ(faults.at(0).toObject().value(QStringLiteral("times")), QJsonValue(-1)) << "no script ran";
+    EXPECT_TRUE(host->toolRuns().empty());
 }
 
 TEST(AppleScriptString, KeepsTheLiteralClosedWhateverTheTextHolds) {

@@ -1,11 +1,18 @@
 // The simulated "osascript": runs the scripts the application sends, one form each, and fails
 // on any other script in the real tool's error form ("0:<end>: execution error: <text> (<code>)").
 // A form is a function that recognises its script and runs it; a new script joins by adding its
-// function to kScriptForms.
+// function to kScriptForms. Denied automation is a scripted fault of the tool, ending with the
+// real "Not authorized to send Apple events to System Events. (-1743)".
 
+#include "core/Json.h"
+#include "platform/sim/Faults.h"
 #include "platform/sim/PowerState.h"
+#include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimTools.h"
+#include "platform/sim/WorkspaceState.h"
 
+#include <array>
+#include <functional>
 #include <optional>
 
 namespace vantermoor::platform::sim::tools {
@@ -88,7 +95,84 @@ std::optional<int> administratorShellScript(StateStore &store, const QString &sc
     return 0;
 }
 
-constexpr ScriptForm kScriptForms[] = {administratorShellScript};
+// The System Events settings the application writes: dark mode ("AppleInterfaceStyle" "Dark" in
+// the any-application domain, removed for light) and the Dock's auto-hide. A write that a scripted
+// preference fault refuses fails as System Events does.
+std::optional<int> systemEventsPreference(StateStore &store, const QString &script) {
+    struct Setting {
+        QString prefix;
+        QString domain;
+        QString key;
+        std::function<std::optional<PreferenceValue>(bool on)> value;
+    };
+    static const std::array<Setting, 2> settings{
+        Setting{QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to "), kAnyApplicationDomain,
+                QStringLiteral("AppleInterfaceStyle"),
+                [](bool on) { return on ? std::optional(PreferenceValue::string(QStringLiteral("Dark"))) : std::nullopt; }},
+        Setting{QStringLiteral("tell application \"System Events\" to tell dock preferences to set autohide to "), QStringLiteral("com.apple.dock"),
+                QStringLiteral("autohide"), [](bool on) { return std::optional(PreferenceValue::boolean(on)); }},
+    };
+    for (const Setting &setting : settings) {
+        if (!script.startsWith(setting.prefix)) continue;
+        const QString word = script.mid(setting.prefix.size());
+        if (word != QLatin1String("true") && word != QLatin1String("false")) return std::nullopt;
+        const std::optional<PreferenceValue> value = setting.value(word == QLatin1String("true"));
+        const Status status = applyChange(store, Change{
+            QStringLiteral("preferences.write"),
+            preferenceTarget(setting.domain, setting.key),
+            [&](const QJsonObject &state) { return encodeOptionalPreference(storedPreference(state, setting.domain, setting.key)); },
+            [&](QJsonObject &state) {
+                setUserPreference(state, setting.domain, setting.key, value);
+                return kSuccess;
+            },
+        });
+        if (status != kSuccess) return executionError(script, QStringLiteral("System Events got an error: Access not allowed."), -10003);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// `tell application id "…" to playpause`: an installed player toggles its playing flag
+// ("music.playing.<bundle id>"), started first in the background when it is not running. Any
+// other application does not understand the message.
+std::optional<int> playPause(StateStore &store, const QString &script) {
+    static const QString prefix = QStringLiteral("tell application id \"");
+    static const QString suffix = QStringLiteral(" to playpause");
+    static const QStringList players{QStringLiteral("com.apple.Music"), QStringLiteral("com.spotify.client")};
+    if (!script.startsWith(prefix)) return std::nullopt;
+    qsizetype end = 0;
+    const auto identifier = stringLiteral(script, prefix.size(), &end);
+    if (!identifier) return syntaxError(script, QStringLiteral("Expected “\"” but found unknown token."));
+    if (script.mid(end) != suffix) return std::nullopt;
+
+    std::optional<int> failure;
+    store.update([&](QJsonObject &state) {
+        const QJsonArray installed = arrayAt(state, {QStringLiteral("workspace"), QStringLiteral("installed")});
+        const qsizetype index = indexOf(installed, QStringLiteral("bundleIdentifier"), *identifier);
+        if (index < 0) {
+            failure = syntaxError(script, QStringLiteral("Can’t get application id \"%1\".").arg(*identifier));
+            return;
+        }
+        const QJsonObject application = json::object(installed.at(index), QStringLiteral("workspace.installed[]"));
+        if (!players.contains(*identifier)) {
+            const QString name = optionalString(application, QStringLiteral("name")).value_or(*identifier);
+            failure = executionError(script, QStringLiteral("%1 got an error: %1 doesn’t understand the “playpause” message.").arg(name), -1708);
+            return;
+        }
+        const QJsonArray running = applicationEntries(state);
+        bool started = false;
+        for (qsizetype i = 0; i < running.size() && !started; ++i) {
+            const RunningApplication entry = decodeApplication(running.at(i), json::element(QStringLiteral("workspace.applications"), i));
+            started = !entry.terminated && entry.bundleIdentifier == *identifier;
+        }
+        if (!started) launchApplication(state, application, json::string(application.value(QStringLiteral("location")), QStringLiteral("location")));
+        const QStringList playing{QStringLiteral("music"), QStringLiteral("playing"), *identifier};
+        setValueAt(state, playing, !valueAt(state, playing).toBool());
+    });
+    return failure.value_or(0);
+}
+
+constexpr ScriptForm kScriptForms[] = {administratorShellScript, systemEventsPreference, playPause};
 
 } // namespace
 

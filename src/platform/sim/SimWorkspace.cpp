@@ -273,18 +273,7 @@ QCoro::Task<> SimWorkspace::openApplication(QString path) {
                     return kSuccess;
                 }
             }
-            const std::int32_t pid = takeProcessID(state);
-            QJsonObject entry{{QStringLiteral("pid"), pid},
-                              {QStringLiteral("bundleLocation"), path},
-                              {QStringLiteral("policy"), QStringLiteral("regular")},
-                              {QStringLiteral("hidden"), false},
-                              {QStringLiteral("terminated"), false},
-                              {QStringLiteral("keepAlive"), false}};
-            for (const QString &key : {QStringLiteral("bundleIdentifier"), QStringLiteral("name"), QStringLiteral("executable")}) {
-                if (app.contains(key)) entry.insert(key, app.value(key));
-            }
-            entries.append(entry);
-            setApplicationEntries(state, entries);
+            const std::int32_t pid = launchApplication(state, app, path);
             setValueAt(state, kFrontmost, pid);
             activated = pid;
             return kSuccess;

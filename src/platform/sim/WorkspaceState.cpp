@@ -73,6 +73,23 @@ std::int32_t takeProcessID(QJsonObject &state) {
     return pid;
 }
 
+std::int32_t launchApplication(QJsonObject &state, const QJsonObject &installed, const QString &location) {
+    const std::int32_t pid = takeProcessID(state);
+    QJsonObject entry{{QStringLiteral("pid"), pid},
+                      {QStringLiteral("bundleLocation"), location},
+                      {QStringLiteral("policy"), QStringLiteral("regular")},
+                      {QStringLiteral("hidden"), false},
+                      {QStringLiteral("terminated"), false},
+                      {QStringLiteral("keepAlive"), false}};
+    for (const QString &key : {QStringLiteral("bundleIdentifier"), QStringLiteral("name"), QStringLiteral("executable")}) {
+        if (installed.contains(key)) entry.insert(key, installed.value(key));
+    }
+    QJsonArray entries = applicationEntries(state);
+    entries.append(entry);
+    setApplicationEntries(state, entries);
+    return pid;
+}
+
 bool terminateApplications(QJsonObject &state, const QString &executable) {
     QJsonArray entries = applicationEntries(state);
     QJsonArray relaunches = arrayAt(state, kRelaunches);

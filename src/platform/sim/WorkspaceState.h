@@ -32,6 +32,9 @@ QJsonValue ownActivationPolicy(const QJsonObject &state);
 
 // A new pid for an application started now.
 std::int32_t takeProcessID(QJsonObject &state);
+// Starts an installed application (its entry in "workspace.installed", at `location`) as a new
+// running application in the background; answers its pid.
+std::int32_t launchApplication(QJsonObject &state, const QJsonObject &installed, const QString &location);
 
 // Ends the live applications whose executable has the name; those the system keeps alive start
 // again under a new pid and are recorded in "workspace.relaunches". True when one matched.
