@@ -272,7 +272,8 @@ std::optional<PowerSource> PowerService::currentSource() {
 
 QCoro::Task<PowerSnapshot> PowerService::snapshot(bool force) {
     const std::optional<PowerSource> source = currentSource();
-    if (!force && m_cached && m_cached->source == source && m_now() - m_cached->time < kCacheSeconds) co_return m_cached->value;
+    // A copy: QCoro's task moves from an lvalue handed to co_return, which would empty the cache.
+    if (!force && m_cached && m_cached->source == source && m_now() - m_cached->time < kCacheSeconds) co_return PowerSnapshot(m_cached->value);
 
     // Both listings run at once, the settings listing awaited first. A run of the command runner
     // cannot be cancelled once started, so when one fails the other is still awaited to its end

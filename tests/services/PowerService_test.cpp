@@ -258,10 +258,13 @@ TEST_F(PowerServiceTest, SnapshotsTheSourcesThatOfferAMode) {
 }
 
 TEST_F(PowerServiceTest, AnswersFromItsCacheForOneSourceAndThreeAndAHalfSeconds) {
-    ASSERT_TRUE(await(service->snapshot(false)).has_value());
+    const auto first = await(service->snapshot(false));
+    ASSERT_TRUE(first.has_value());
     EXPECT_EQ(listingRuns(), 2);
     now += 3.4;
-    const auto cached = await(service->snapshot(false));
+    // The cache answers the same snapshot every time, not once.
+    EXPECT_EQ(await(service->snapshot(false)), first);
+    EXPECT_EQ(await(service->snapshot(false)), first);
     EXPECT_EQ(listingRuns(), 2) << "a cached snapshot runs no tool";
     now += 0.1;
     ASSERT_TRUE(await(service->snapshot(false)).has_value());
