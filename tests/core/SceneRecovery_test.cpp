@@ -6,6 +6,7 @@
 #include "core/SceneEngine.h"
 #include "core/SceneJournal.h"
 #include "support/Async.h"
+#include "support/CrashChild.h"
 #include "support/MemoryGateway.h"
 #include "support/PrintTo.h"
 
@@ -15,18 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 using namespace vantermoor;
 using namespace vantermoor::testing;
@@ -70,46 +64,11 @@ Settings readSettings(const QString &path) {
     return settings;
 }
 
-struct ChildEnd {
-    bool killed = false;  // stopped at its checkpoint and killed there
-    int exitCode = -1;    // when it ran to its end
-};
-
 // Starts the child; it stops itself at checkpoint `stopAt` (0: never).
 pid_t startChild(const QString &folder, long stopAt, const std::optional<SettingKey> &manual) {
     QByteArrayList arguments{QByteArrayLiteral(SCENE_CRASH_CHILD), QFile::encodeName(folder), QByteArray::number(static_cast<qlonglong>(stopAt))};
     if (manual) arguments.append(manual->rawValue().toUtf8());
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        ADD_FAILURE() << "could not start " << SCENE_CRASH_CHILD;
-        return -1;
-    }
-    return pid;
-}
-
-// Waits until the child has stopped itself, then kills it with SIGKILL; or until it exits.
-ChildEnd endChild(pid_t pid) {
-    if (pid <= 0) return {};
-    int status = 0;
-    if (::waitpid(pid, &status, WUNTRACED) != pid) {
-        ADD_FAILURE() << "waitpid failed";
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return {};
-    }
-    if (WIFSTOPPED(status)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        return ChildEnd{true, -1};
-    }
-    if (WIFEXITED(status)) return ChildEnd{false, WEXITSTATUS(status)};
-    ADD_FAILURE() << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    return {};
+    return vantermoor::testing::startChild(arguments);
 }
 
 // A folder with the settings as they were before the scene, and the scene.

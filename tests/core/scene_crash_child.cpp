@@ -19,34 +19,20 @@
 #include "core/Json.h"
 #include "core/SceneEngine.h"
 #include "core/SceneJournal.h"
+#include "support/CrashCheckpoints.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 using namespace vantermoor;
+using namespace vantermoor::testing;
 
 namespace {
-
-class Checkpoints {
-public:
-    explicit Checkpoints(long stopAt) : m_stopAt(stopAt) {}
-
-    void pass() {
-        ++m_passed;
-        if (m_passed == m_stopAt) std::raise(SIGSTOP);
-    }
-    long passed() const { return m_passed; }
-
-private:
-    long m_stopAt;
-    long m_passed = 0;
-};
 
 // Settings kept in a JSON file. The display's lower range lands a little above the level asked
 // for (0.41 for 0.4), within what a brightness service accepts but outside what the scene
@@ -75,22 +61,6 @@ private:
     QJsonObject load() const { return json::decode(file::readIfPresent(m_path).value_or(QByteArray())); }
 
     QString m_path;
-    Checkpoints &m_checkpoints;
-};
-
-class CheckpointJournal : public SceneJournal {
-public:
-    CheckpointJournal(QString path, Checkpoints &checkpoints) : m_journal(std::move(path)), m_checkpoints(checkpoints) {}
-
-    std::optional<SceneRun> load() override { return m_journal.load(); }
-    void save(const std::optional<SceneRun> &run) override {
-        m_checkpoints.pass();
-        m_journal.save(run);
-        m_checkpoints.pass();
-    }
-
-private:
-    FileSceneJournal m_journal;
     Checkpoints &m_checkpoints;
 };
 
