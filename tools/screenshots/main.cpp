@@ -21,6 +21,12 @@ namespace {
 
 constexpr qreal pixelRatio = 2.0;
 
+// The offscreen platform warns that it cannot pass size hints to a window system it does not have.
+void printMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    QTextStream(stderr) << qFormatLogMessage(type, context, message) << "\n";
+}
+
 // Puts the widgets a scene marked into their states: hovered, pressed.
 void applyStates(QWidget *root) {
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
@@ -70,6 +76,7 @@ bool render(const screenshots::Scene &scene, const QDir &folder) {
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(printMessage);
     QApplication app(argc, argv);
 
     QString output = QStringLiteral("screenshots");

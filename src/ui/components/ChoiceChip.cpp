@@ -15,7 +15,7 @@ ChoiceChip::ChoiceChip(const QString &title, QString symbol, bool selected, QWid
     if (!title.isEmpty()) setAccessibleName(title);
     setCheckable(true);
     setChecked(selected);
-    setFixedHeight(height);
+    setFixedHeight(chipHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -36,7 +36,7 @@ QSize ChoiceChip::sizeHint() const {
     if (!m_symbol.isEmpty()) width += glyph;
     if (!m_symbol.isEmpty() && !text().isEmpty()) width += spacing;
     if (!text().isEmpty()) width += QFontMetricsF(titleFont()).horizontalAdvance(text());
-    return QSize(static_cast<int>(std::ceil(width)), height);
+    return QSize(static_cast<int>(std::ceil(width)), chipHeight);
 }
 
 void ChoiceChip::paintEvent(QPaintEvent *) {

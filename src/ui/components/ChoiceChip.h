@@ -16,7 +16,7 @@ class ChoiceChip : public HoverButton {
 public:
     ChoiceChip(const QString &title, QString symbol, bool selected, QWidget *parent = nullptr);
 
-    static constexpr int height = 32;
+    static constexpr int chipHeight = 32;
     static constexpr qreal radius = 8;
     static constexpr qreal spacing = 5;
 

@@ -37,8 +37,8 @@ PageHeading::PageHeading(const QString &title, const QString &detail, const QLis
     m_detail = makeText(detail, QuickStyle::font(12), Tone::secondary, TextOption::wraps);
     column->addWidget(m_title);
     column->addWidget(m_detail);
+    centreVertically(column);
     row->addLayout(column, 1);
-    row->setAlignment(column, Qt::AlignVCenter);
 
     m_actions = new QWidget();
     m_actionsLayout = new QHBoxLayout(m_actions);

@@ -38,7 +38,7 @@ protected:
 };
 
 SearchInput::SearchInput(const QString &prompt, std::optional<Qt::Key> command, QWidget *parent) : QWidget(parent), m_prompt(prompt) {
-    setFixedHeight(height);
+    setFixedHeight(fieldHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QFont font = QuickStyle::font(13);
 

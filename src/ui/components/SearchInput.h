@@ -24,7 +24,7 @@ class SearchInput : public QWidget {
 public:
     SearchInput(const QString &prompt, std::optional<Qt::Key> command = std::nullopt, QWidget *parent = nullptr);
 
-    static constexpr int height = 32;
+    static constexpr int fieldHeight = 32;
     static constexpr qreal radius = 7;
 
     QString text() const;

@@ -21,8 +21,8 @@ SectionHeading::SectionHeading(const QString &title, const QString &detail, cons
         m_detail = makeText(detail, QuickStyle::font(11), Tone::secondary, TextOption::wraps);
         column->addWidget(m_detail);
     }
+    centreVertically(column);
     m_row->addLayout(column, 1);
-    m_row->setAlignment(column, Qt::AlignVCenter);
     // The spacer between the text and the trailing views keeps at least the default spacing.
     m_row->addSpacing(8);
     for (QWidget *view : trailing) addTrailing(view);

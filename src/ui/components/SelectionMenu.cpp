@@ -102,7 +102,7 @@ void SelectionMenuLabel::paint(QPainter &painter, const QRectF &rect, const QPal
 
 QSize SelectionMenuLabel::sizeHint() const {
     const int textHeight = static_cast<int>(std::ceil(QFontMetricsF(font(m_compact)).height()));
-    return QSize(idealWidth(m_title, m_compact), std::max(minimumHeight, textHeight));
+    return QSize(idealWidth(m_title, m_compact), std::max(faceMinimumHeight, textHeight));
 }
 
 QSize SelectionMenuLabel::minimumSizeHint() const {
@@ -177,7 +177,7 @@ void SelectionMenu::showMenu() {
 }
 
 QSize SelectionMenu::sizeHint() const {
-    return QSize(SelectionMenuLabel::idealWidth(m_valueLabel, false), SelectionMenuLabel::minimumHeight);
+    return QSize(SelectionMenuLabel::idealWidth(m_valueLabel, false), SelectionMenuLabel::faceMinimumHeight);
 }
 
 QSize SelectionMenu::minimumSizeHint() const {

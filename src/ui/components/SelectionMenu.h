@@ -21,7 +21,7 @@ class SelectionMenuLabel : public QWidget {
 public:
     SelectionMenuLabel(const QString &title, bool compact, QWidget *parent = nullptr);
 
-    static constexpr int minimumHeight = 32;
+    static constexpr int faceMinimumHeight = 32;
     static constexpr qreal radius = 8;
 
     QString title() const { return m_title; }

@@ -19,7 +19,7 @@ int gapBeside(int spacing, int spacer) { return spacing + spacer + spacing; }
 
 SettingRow::SettingRow(const QString &title, const QString &detail, QWidget *accessory, QWidget *parent)
     : QWidget(parent), m_accessory(accessory) {
-    setMinimumHeight(minimumHeight);
+    setMinimumHeight(rowMinimumHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(0);
@@ -32,8 +32,8 @@ SettingRow::SettingRow(const QString &title, const QString &detail, QWidget *acc
         m_detail = makeText(detail, QuickStyle::font(11), Tone::secondary, TextOption::wraps);
         column->addWidget(m_detail);
     }
+    centreVertically(column);
     row->addLayout(column, 1);
-    row->setAlignment(column, Qt::AlignVCenter);
 
     if (accessory) {
         row->addSpacing(gapBeside(20, 12));
@@ -79,8 +79,8 @@ StatusSettingRow::StatusSettingRow(const QString &title, const QString &detail, 
     m_detail->setMinimumHeight(m_detail->fontMetrics().height());
     column->addWidget(m_title);
     column->addWidget(m_detail);
+    centreVertically(column);
     row->addLayout(column, 1);
-    row->setAlignment(column, Qt::AlignVCenter);
 
     if (accessory) {
         row->addSpacing(gapBeside(10, 12));

@@ -16,7 +16,7 @@ class SettingRow : public QWidget {
 public:
     SettingRow(const QString &title, const QString &detail = {}, QWidget *accessory = nullptr, QWidget *parent = nullptr);
 
-    static constexpr int minimumHeight = 64;
+    static constexpr int rowMinimumHeight = 64;
 
     QLabel *titleLabel() const { return m_title; }
     // Null when the row has no explanation.

@@ -23,8 +23,8 @@ SheetHeading::SheetHeading(const QString &title, const QString &symbol, const QS
         m_detail = makeText(detail, QuickStyle::font(12), Tone::secondary, TextOption::wraps);
         column->addWidget(m_detail);
     }
+    column->addStretch(1);
     row->addLayout(column, 1);
-    row->setAlignment(column, Qt::AlignTop);
 }
 
 } // namespace vantermoor::ui

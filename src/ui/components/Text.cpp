@@ -1,5 +1,7 @@
 #include "ui/components/Text.h"
 
+#include <QBoxLayout>
+
 namespace vantermoor::ui {
 
 QLabel *makeText(const QString &text, const QFont &font, Tone tone, TextOptions options, qreal opacity, QWidget *parent) {
@@ -20,6 +22,11 @@ QLabel *makeText(const QString &text, const QFont &font, Tone tone, TextOptions 
         label->setCursor(Qt::IBeamCursor);
     }
     return label;
+}
+
+void centreVertically(QBoxLayout *column) {
+    column->insertStretch(0, 1);
+    column->addStretch(1);
 }
 
 } // namespace vantermoor::ui

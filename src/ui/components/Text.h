@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+class QBoxLayout;
+
 namespace vantermoor::ui {
 
 // How a text label behaves.
@@ -20,5 +22,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TextOptions)
 // A label showing `text` verbatim (never read as markup) in `font` and `tone`.
 QLabel *makeText(const QString &text, const QFont &font, Tone tone = Tone::primary, TextOptions options = TextOption::none,
                  qreal opacity = 1.0, QWidget *parent = nullptr);
+
+// Centres the items of a column vertically in the height the column is given, with stretch above
+// and below. (Aligning the column itself would give it only its preferred height, which cuts
+// wrapped text short.)
+void centreVertically(QBoxLayout *column);
 
 } // namespace vantermoor::ui

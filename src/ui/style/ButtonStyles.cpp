@@ -149,8 +149,14 @@ bool isInternalButton(const QWidget *button, const QWidget *container) {
 
 void setControlSize(QWidget *widget, ControlSize size) {
     widget->setProperty(controlSizeProperty, static_cast<int>(size));
-    widget->updateGeometry();
-    for (QWidget *child : widget->findChildren<QWidget *>()) child->updateGeometry();
+    QList<QWidget *> affected = widget->findChildren<QWidget *>();
+    affected.prepend(widget);
+    for (QWidget *child : affected) {
+        // Buttons keep their measured size until their style changes.
+        QEvent change(QEvent::StyleChange);
+        QCoreApplication::sendEvent(child, &change);
+        child->updateGeometry();
+    }
 }
 
 ControlSize controlSize(const QWidget *widget) {

@@ -7,8 +7,14 @@ namespace vantermoor::ui {
 
 namespace QuickStyle {
 
+// The colours are read from the active group: a disabled control is drawn faded as a whole
+// instead of in the palette's disabled colours.
+namespace {
+QColor role(const QPalette &palette, QPalette::ColorRole colorRole) { return palette.color(QPalette::Active, colorRole); }
+} // namespace
+
 Appearance appearance(const QPalette &palette) {
-    return palette.color(QPalette::Window).lightnessF() < 0.5 ? Appearance::dark : Appearance::light;
+    return role(palette, QPalette::Window).lightnessF() < 0.5 ? Appearance::dark : Appearance::light;
 }
 
 QColor withOpacity(QColor color, qreal opacity) {
@@ -16,29 +22,29 @@ QColor withOpacity(QColor color, qreal opacity) {
     return color;
 }
 
-QColor canvas(const QPalette &palette) { return palette.color(QPalette::Window); }
+QColor canvas(const QPalette &palette) { return role(palette, QPalette::Window); }
 
-QColor surface(const QPalette &palette) { return palette.color(QPalette::Base); }
+QColor surface(const QPalette &palette) { return role(palette, QPalette::Base); }
 
 QColor separator(const QPalette &palette) {
     // The system separator: the label colour's hue at a tenth of full strength.
-    QColor color = palette.color(QPalette::WindowText);
+    QColor color = role(palette, QPalette::WindowText);
     color.setAlphaF(0.1);
     return color;
 }
 
 QColor border(const QPalette &palette) { return withOpacity(separator(palette), 0.3); }
 
-QColor primary(const QPalette &palette) { return palette.color(QPalette::WindowText); }
+QColor primary(const QPalette &palette) { return role(palette, QPalette::WindowText); }
 
 QColor hover(const QPalette &palette) {
     return withOpacity(primary(palette), 0.045);
 }
 
-QColor accent(const QPalette &palette) { return palette.color(QPalette::Highlight); }
+QColor accent(const QPalette &palette) { return role(palette, QPalette::Highlight); }
 
 QColor secondary(const QPalette &palette) {
-    QColor color = palette.color(QPalette::WindowText);
+    QColor color = role(palette, QPalette::WindowText);
     color.setAlphaF(appearance(palette) == Appearance::dark ? 0.55 : 0.5);
     return color;
 }

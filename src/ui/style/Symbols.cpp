@@ -233,10 +233,10 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return scaledPixmap(size, mode, state, 1.0); }
 
+    // `size` is in device pixels: the icon asks for a pixmap as large as it is drawn on the device.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-        const int side = std::min(size.width(), size.height());
-        QPixmap pixmap = symbolPixmap(m_name, side, colorFor(mode), scale);
-        return pixmap;
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        return symbolPixmap(m_name, std::min(size.width(), size.height()) / ratio, colorFor(mode), ratio);
     }
 
     QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_color); }
