@@ -247,7 +247,7 @@ SelectionMenu *menu(const QString &value) {
     return menu;
 }
 
-const SceneRegistration menus{QStringLiteral("menus"), 560, [] {
+const SceneRegistration menus{QStringLiteral("menus"), 720, [] {
     auto *gallery = new Gallery();
     gallery->addTable(QStringLiteral("SelectionMenu"), stateColumns,
                       {{QStringLiteral("closed face"), inStates([] { return menu(QStringLiteral("内建视网膜显示器")); })}});
