@@ -28,6 +28,9 @@ class SimEventTaps;
 class SimBundle;
 class SimUserFolders;
 class SimTrash;
+class SimScreens;
+class SimSystemSound;
+class SimWindows;
 
 // A simulated Mac that implements every platform area, for running and testing the system on a
 // machine that is not a Mac.
@@ -76,6 +79,9 @@ public:
     UserFolders &userFolders() override;
     Trash &trash() override;
     std::shared_ptr<const ToolLocator> toolLocator() override;
+    Screens &screens() override;
+    SystemSound &systemSound() override;
+    Windows &windows() override;
 
     // Back to the default Mac, faults included; this process's preference copies are dropped.
     void reset();
@@ -107,12 +113,26 @@ public:
     // the taps off, a mouse button going down in another application.
     std::optional<Status> pressHotKey(std::uint32_t keyCode, std::uint32_t modifiers);
     std::size_t registeredHotKeys() const;
+    struct RegisteredHotKey {
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        HotKeyID id;
+
+        friend bool operator==(const RegisteredHotKey &, const RegisteredHotKey &) = default;
+    };
+    // The hot keys registered now, in the order they were registered.
+    std::vector<RegisteredHotKey> hotKeyRegistrations() const;
     TapVerdict sendKeyEvent(std::uint32_t type, std::int64_t keyCode);
     void disableEventTaps(std::uint32_t reason);
     std::size_t enabledEventTaps() const;
     void clickInOtherApplication(MouseButton button);
     // The Mac wakes from sleep: the workspace's wake observers are told.
     void wake();
+
+    // The alert sounds this process played, and the attributes last applied to a window of
+    // this process (absent when none were).
+    std::size_t beeps() const;
+    std::optional<WindowAttributes> windowAttributes(const QWindow &window) const;
 
 private:
     void prepareFolder(const QString &toolExecutable);
@@ -135,6 +155,9 @@ private:
     std::unique_ptr<SimUserFolders> m_userFolders;
     std::unique_ptr<SimTrash> m_trash;
     std::shared_ptr<const ToolLocator> m_toolLocator;
+    std::unique_ptr<SimScreens> m_screens;
+    std::unique_ptr<SimSystemSound> m_systemSound;
+    std::unique_ptr<SimWindows> m_windows;
 };
 
 } // namespace vantermoor::platform::sim
