@@ -233,7 +233,6 @@ public:
     std::vector<Registration> registrations() const;
 
 private:
-
     StateStore &m_store;
     HotKeyHandler m_handler;
     std::map<HotKeyRef, Registration> m_registrations;
