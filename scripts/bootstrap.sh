@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qcoro-qt6-dev
+    qt6-base-dev qt6-svg-dev qcoro-qt6-dev
+    adwaita-icon-theme fonts-material-design-icons-iconfont fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

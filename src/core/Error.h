@@ -46,6 +46,13 @@ private:
     int m_code;
 };
 
+// Work that stopped because it was cancelled (the application began to quit); what it did
+// before stays done.
+class CancellationError : public Error {
+public:
+    CancellationError() : Error(QStringLiteral("操作已取消")) {}
+};
+
 // The user-facing description of any failure: the sentence of our own errors, the message
 // of anything else thrown.
 QString userDescription(const std::exception &error);

@@ -19,6 +19,10 @@
 #include "platform/UserFolders.h"
 #include "platform/Workspace.h"
 
+#include "platform/Screens.h"
+#include "platform/SystemSound.h"
+#include "platform/Windows.h"
+
 #include <memory>
 
 namespace vantermoor::platform {
@@ -28,10 +32,12 @@ namespace vantermoor::platform {
 // end and the simulated host both implement it. The areas live as long as the host; all are
 // used on the main thread unless an area says otherwise.
 //
-// Where Qt already is the portable way (the clipboard, the system beep, screens for window
-// placement, the operating-system version), the application uses Qt directly. The Trash is an
-// area of its own although Qt can move files there, because the Trash belongs to the host's
-// user: under the simulated host it is the simulated user's, never this machine's.
+// Where Qt already is the portable way (the clipboard, the operating-system version), the
+// application uses Qt directly. The Trash is an area of its own although Qt can move files
+// there, because the Trash belongs to the host's user: under the simulated host it is the
+// simulated user's, never this machine's. Likewise the screens and the alert sound belong to
+// the host: under the simulated host the screens are those of its displays, and its beeps are
+// counted instead of played.
 class Host {
 public:
     virtual ~Host() = default;
@@ -58,6 +64,11 @@ public:
 
     // The software-update framework the application's update controller wraps.
     virtual UpdateFramework &updateFramework() = 0;
+    // The screens the screen cleaner covers, the alert sound, and the window attributes of the
+    // cleaner's windows and the panel.
+    virtual Screens &screens() = 0;
+    virtual SystemSound &systemSound() = 0;
+    virtual Windows &windows() = 0;
 };
 
 } // namespace vantermoor::platform

@@ -227,13 +227,15 @@ public:
     std::optional<Status> press(std::uint32_t keyCode, std::uint32_t modifiers);
     std::size_t registrationCount() const { return m_registrations.size(); }
 
-private:
     struct Registration {
         std::uint32_t keyCode;
         std::uint32_t modifiers;
         HotKeyID id;
     };
+    // In the order they were made.
+    std::vector<Registration> registrations() const;
 
+private:
     StateStore &m_store;
     HotKeyHandler m_handler;
     std::map<HotKeyRef, Registration> m_registrations;
@@ -300,6 +302,43 @@ public:
 private:
     StateStore &m_store;
     QString m_home;
+};
+
+// The screens of the host's displays: every online, active display has one (a mirror set
+// shares the first one's), the main display's at the origin and the others to its right in the
+// order of the display list, each as large as its current mode in points.
+class SimScreens final : public Screens {
+public:
+    explicit SimScreens(StateStore &store) : m_store(store) {}
+
+    std::vector<QRect> frames() override;
+
+private:
+    StateStore &m_store;
+};
+
+// Beeps are counted, never played.
+class SimSystemSound final : public SystemSound {
+public:
+    void beep() override { ++m_beeps; }
+    std::size_t beeps() const { return m_beeps; }
+
+private:
+    std::size_t m_beeps = 0;
+};
+
+// Records the attributes asked for each window of this process, for as long as the window lives.
+class SimWindows final : public Windows {
+public:
+    SimWindows();
+    ~SimWindows() override;
+
+    void apply(QWindow &window, const WindowAttributes &attributes) override;
+    std::optional<WindowAttributes> attributes(const QWindow &window) const;
+
+private:
+    struct Records;
+    std::unique_ptr<Records> m_records;
 };
 
 // The tool paths the system's services run, each mapped to the host's own simulated tool; every

@@ -83,6 +83,9 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_toolLocator = std::make_shared<SimToolLocator>(toolFolder());
 
     m_updates = std::make_unique<SimUpdateFramework>(m_store);
+    m_screens = std::make_unique<SimScreens>(m_store);
+    m_systemSound = std::make_unique<SimSystemSound>();
+    m_windows = std::make_unique<SimWindows>();
 }
 
 SimHost::~SimHost() = default;
@@ -124,6 +127,9 @@ Bundle &SimHost::bundle() { return *m_bundle; }
 UserFolders &SimHost::userFolders() { return *m_userFolders; }
 Trash &SimHost::trash() { return *m_trash; }
 std::shared_ptr<const ToolLocator> SimHost::toolLocator() { return m_toolLocator; }
+Screens &SimHost::screens() { return *m_screens; }
+SystemSound &SimHost::systemSound() { return *m_systemSound; }
+Windows &SimHost::windows() { return *m_windows; }
 
 UpdateFramework &SimHost::updateFramework() { return *m_updates; }
 
@@ -211,6 +217,12 @@ std::optional<Status> SimHost::pressHotKey(std::uint32_t keyCode, std::uint32_t 
 
 std::size_t SimHost::registeredHotKeys() const { return m_hotKeys->registrationCount(); }
 
+std::vector<SimHost::RegisteredHotKey> SimHost::hotKeyRegistrations() const {
+    std::vector<RegisteredHotKey> registered;
+    for (const auto &registration : m_hotKeys->registrations()) registered.push_back({registration.keyCode, registration.modifiers, registration.id});
+    return registered;
+}
+
 TapVerdict SimHost::sendKeyEvent(std::uint32_t type, std::int64_t keyCode) { return m_eventTaps->send(type, keyCode); }
 
 void SimHost::disableEventTaps(std::uint32_t reason) { m_eventTaps->disableAll(reason); }
@@ -227,5 +239,9 @@ void SimHost::wake() {
 int SimHost::runScheduledUpdateChecks() { return m_updates->runScheduledChecks(); }
 
 std::size_t SimHost::updateControllersCreated() const { return m_updates->controllersCreated(); }
+
+std::size_t SimHost::beeps() const { return m_systemSound->beeps(); }
+
+std::optional<WindowAttributes> SimHost::windowAttributes(const QWindow &window) const { return m_windows->attributes(window); }
 
 } // namespace vantermoor::platform::sim

@@ -30,6 +30,9 @@ class SimBundle;
 class SimUserFolders;
 class SimTrash;
 class SimUpdateFramework;
+class SimScreens;
+class SimSystemSound;
+class SimWindows;
 
 // A simulated Mac that implements every platform area, for running and testing the system on a
 // machine that is not a Mac.
@@ -78,6 +81,9 @@ public:
     UserFolders &userFolders() override;
     Trash &trash() override;
     std::shared_ptr<const ToolLocator> toolLocator() override;
+    Screens &screens() override;
+    SystemSound &systemSound() override;
+    Windows &windows() override;
 
     UpdateFramework &updateFramework() override;
 
@@ -128,6 +134,15 @@ public:
     // the taps off, a mouse button going down in another application.
     std::optional<Status> pressHotKey(std::uint32_t keyCode, std::uint32_t modifiers);
     std::size_t registeredHotKeys() const;
+    struct RegisteredHotKey {
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        HotKeyID id;
+
+        friend bool operator==(const RegisteredHotKey &, const RegisteredHotKey &) = default;
+    };
+    // The hot keys registered now, in the order they were registered.
+    std::vector<RegisteredHotKey> hotKeyRegistrations() const;
     TapVerdict sendKeyEvent(std::uint32_t type, std::int64_t keyCode);
     void disableEventTaps(std::uint32_t reason);
     std::size_t enabledEventTaps() const;
@@ -141,6 +156,10 @@ public:
     int runScheduledUpdateChecks();
     // How many update controllers the framework created in this process.
     std::size_t updateControllersCreated() const;
+    // The alert sounds this process played, and the attributes last applied to a window of
+    // this process (absent when none were).
+    std::size_t beeps() const;
+    std::optional<WindowAttributes> windowAttributes(const QWindow &window) const;
 
 private:
     void prepareFolder(const QString &toolExecutable);
@@ -165,6 +184,9 @@ private:
     std::shared_ptr<const ToolLocator> m_toolLocator;
 
     std::unique_ptr<SimUpdateFramework> m_updates;
+    std::unique_ptr<SimScreens> m_screens;
+    std::unique_ptr<SimSystemSound> m_systemSound;
+    std::unique_ptr<SimWindows> m_windows;
 };
 
 } // namespace vantermoor::platform::sim

@@ -127,6 +127,12 @@ Status SimHotKeys::unregisterHotKey(HotKeyRef ref) {
     return m_registrations.erase(ref) == 1 ? kSuccess : hotkey::kParameterError;
 }
 
+std::vector<SimHotKeys::Registration> SimHotKeys::registrations() const {
+    std::vector<Registration> made;
+    for (const auto &[ref, registration] : m_registrations) made.push_back(registration);
+    return made;
+}
+
 std::optional<Status> SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers) {
     for (const auto &[ref, registration] : m_registrations) {
         if (registration.keyCode != keyCode || registration.modifiers != modifiers) continue;

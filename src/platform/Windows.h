@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+class QWindow;
+
+namespace vantermoor::platform {
+
+namespace window {
+
+// Window levels: how far above ordinary windows a window floats.
+inline constexpr std::int32_t kNormalLevel = 0;
+inline constexpr std::int32_t kStatusLevel = 25;
+inline constexpr std::int32_t kScreenSaverLevel = 1000;
+
+// Collection behaviour: on which spaces a window shows.
+inline constexpr std::uint64_t kCanJoinAllSpaces = 1u << 0;
+inline constexpr std::uint64_t kFullScreenAuxiliary = 1u << 8;
+
+} // namespace window
+
+// What the platform's window server is told about a window beyond what Qt expresses on every
+// platform.
+struct WindowAttributes {
+    std::int32_t level = window::kNormalLevel;
+    std::uint64_t collectionBehavior = 0;
+    // A panel that takes key presses without making this application the active one.
+    bool nonActivatingPanel = false;
+
+    friend bool operator==(const WindowAttributes &, const WindowAttributes &) = default;
+};
+
+// Applies window attributes to a Qt window. The window must already have its platform window
+// (QWidget::winId() creates it); the attributes hold until the window is destroyed.
+class Windows {
+public:
+    virtual ~Windows() = default;
+
+    virtual void apply(QWindow &window, const WindowAttributes &attributes) = 0;
+};
+
+} // namespace vantermoor::platform

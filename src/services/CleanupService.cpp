@@ -1,0 +1,87 @@
+#include "services/CleanupService.h"
+
+#include "core/Error.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QFutureInterface>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace vantermoor {
+
+namespace {
+
+// Threads of utility priority for file-system work the user waits for but does not watch.
+QThreadPool &utilityThreads() {
+    static QThreadPool pool;
+    static const bool prioritised = [] {
+        pool.setThreadPriority(QThread::LowPriority);
+        return true;
+    }();
+    Q_UNUSED(prioritised);
+    return pool;
+}
+
+// Runs the work on a utility thread; the caller resumes on its own thread with the result or
+// the work's failure.
+template <typename T>
+QCoro::Task<T> inBackground(std::function<T()> work) {
+    QFutureInterface<T> result;
+    result.reportStarted();
+    QFuture<T> future = result.future();
+    utilityThreads().start([result, work = std::move(work)]() mutable {
+        try {
+            result.reportResult(work());
+        } catch (...) {
+            result.reportException(std::current_exception());
+        }
+        result.reportFinished();
+    });
+    T value = co_await future;
+    co_return value;
+}
+
+} // namespace
+
+CleanupService::CleanupService(platform::UserFolders &folders, platform::Trash &trash, platform::Workspace &workspace)
+    : m_folders(folders), m_trash(trash), m_workspace(workspace) {}
+
+QCoro::Task<std::vector<CacheCandidate>> CleanupService::scanCaches() {
+    const CacheCatalog catalog(m_folders.home());
+    std::function<std::vector<CacheCandidate>()> scan = [catalog] { return catalog.scan(); };
+    auto candidates = co_await inBackground(std::move(scan));
+    co_return candidates;
+}
+
+QCoro::Task<int> CleanupService::moveCachesToTrash(std::vector<CacheCandidate> candidates) {
+    const CacheCatalog catalog(m_folders.home());
+    platform::Trash *trash = &m_trash;
+    std::function<int()> move = [catalog, trash, candidates = std::move(candidates)] {
+        int count = 0;
+        for (const CacheCandidate &candidate : candidates) {
+            try {
+                catalog.validateForRemoval(candidate);
+                trash->moveToTrash(candidate.id());
+            } catch (const std::exception &error) {
+                throw VantermoorError(QStringLiteral("已移入废纸篓 %1 项；“%2”未完成：%3").arg(count).arg(candidate.name, userDescription(error)));
+            }
+            ++count;
+        }
+        return count;
+    };
+    auto moved = co_await inBackground(std::move(move));
+    co_return moved;
+}
+
+bool CleanupService::xcodeIsRunning() {
+    const auto running = m_workspace.runningApplications();
+    return std::any_of(running.begin(), running.end(), [](const platform::RunningApplication &application) {
+        return application.bundleIdentifier == QStringLiteral("com.apple.dt.Xcode");
+    });
+}
+
+} // namespace vantermoor

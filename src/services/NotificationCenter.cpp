@@ -1,0 +1,12 @@
+#include "services/NotificationCenter.h"
+
+namespace vantermoor {
+
+NotificationCenter &NotificationCenter::defaultCenter() {
+    static NotificationCenter center;
+    return center;
+}
+
+void NotificationCenter::post(const QString &name, const QVariant &object) { emit posted(name, object); }
+
+} // namespace vantermoor

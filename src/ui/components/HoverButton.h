@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/style/ButtonStyles.h"
+
+#include <QAbstractButton>
+
+namespace vantermoor::ui {
+
+// The base of the components that are buttons drawing their own label: it repaints when the
+// pointer enters or leaves, and leaves the keyboard focus where it is when clicked.
+class HoverButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit HoverButton(QWidget *parent = nullptr);
+
+    ButtonState state() const { return ButtonState::of(this); }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+};
+
+} // namespace vantermoor::ui

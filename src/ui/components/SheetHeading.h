@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace vantermoor::ui {
+
+class SymbolBadge;
+
+// The header of every sheet: a 36 pt badge, the title (18 pt semibold) and, when there is one, its
+// explanation (12 pt, secondary, wrapping), top-aligned, with 4 pt below.
+class SheetHeading : public QWidget {
+    Q_OBJECT
+
+public:
+    SheetHeading(const QString &title, const QString &symbol, const QString &detail = {}, QWidget *parent = nullptr);
+
+    SymbolBadge *badge() const { return m_badge; }
+    QLabel *titleLabel() const { return m_title; }
+    // Null when the heading has no explanation.
+    QLabel *detailLabel() const { return m_detail; }
+
+private:
+    SymbolBadge *m_badge;
+    QLabel *m_title;
+    QLabel *m_detail = nullptr;
+};
+
+} // namespace vantermoor::ui

@@ -1,0 +1,141 @@
+#include "ui/controls/ShortcutRecorder.h"
+
+#include "platform/KeyCodes.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantermoor {
+
+namespace {
+
+constexpr qreal kCornerRadius = 8;
+constexpr int kHorizontalPadding = 12;
+constexpr int kHeight = 28;
+
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+// The accent colour.
+QColor accent(const QPalette &palette) { return palette.color(QPalette::Highlight); }
+// A separator line: the label colour's hue, which the caller gives its own opacity.
+QColor separator(const QPalette &palette) { return palette.color(QPalette::WindowText); }
+
+} // namespace
+
+RecorderButton::RecorderButton(platform::SystemSound &sound, QWidget *parent) : QPushButton(parent), m_recording(sound) {
+    setFlat(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, &RecorderButton::begin);
+    refresh();
+}
+
+void RecorderButton::refresh() {
+    setText(m_recording.title());
+    update();
+}
+
+void RecorderButton::begin() {
+    m_recording.begin();
+    refresh();
+    setFocus(Qt::OtherFocusReason);
+}
+
+QSize RecorderButton::sizeHint() const {
+    // Wide enough for the prompt, so that starting a recording does not resize the control.
+    const QFontMetrics metrics(font());
+    const int width = std::max(metrics.horizontalAdvance(text()), metrics.horizontalAdvance(ShortcutRecording::kPrompt));
+    return QSize(width + 2 * kHorizontalPadding, kHeight);
+}
+
+QSize RecorderButton::minimumSizeHint() const { return QSize(2 * kHorizontalPadding + QFontMetrics(font()).height() * 3, kHeight); }
+
+bool RecorderButton::event(QEvent *event) {
+    // While recording every key is the shortcut being recorded: no window shortcut takes it
+    // first, and Tab does not move the focus.
+    if (m_recording.recording()) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            keyPressEvent(static_cast<QKeyEvent *>(event));
+            return true;
+        }
+    }
+    return QPushButton::event(event);
+}
+
+void RecorderButton::keyPressEvent(QKeyEvent *event) {
+    if (!m_recording.recording()) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A modifier pressed alone is no key press in the platform's terms; the recording waits for
+    // the key that comes with it.
+    const auto stroke = platform::keyStroke(event->key(), event->modifiers(), event->isAutoRepeat());
+    if (!stroke) return;
+    const ShortcutRecording::KeyResult result = m_recording.keyDown(*stroke);
+    refresh();
+    if (result == ShortcutRecording::KeyResult::Finished) clearFocus();
+}
+
+void RecorderButton::focusOutEvent(QFocusEvent *event) {
+    // Another window coming to the front leaves the focus where it is, as a popup does; only a
+    // focus that moved elsewhere ends the recording.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason && m_recording.sessionActive()) {
+        m_recording.finish();
+        refresh();
+    }
+    QPushButton::focusOutEvent(event);
+}
+
+void RecorderButton::paintEvent(QPaintEvent *) {
+    const bool recording = m_recording.recording();
+    const QPalette &colours = palette();
+    const qreal border = recording ? 1.0 : 0.6;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, recording ? withAlpha(accent(colours), 0.08) : colours.color(QPalette::Base));
+    painter.setPen(QPen(recording ? withAlpha(accent(colours), 0.6) : withAlpha(separator(colours), 0.3), border));
+    painter.drawPath(shape);
+
+    painter.setPen(recording ? accent(colours) : colours.color(QPalette::ButtonText));
+    painter.setFont(font());
+    const QRect textArea = rect().adjusted(kHorizontalPadding, 0, -kHorizontalPadding, 0);
+    painter.drawText(textArea, Qt::AlignCenter, painter.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+}
+
+ShortcutRecorder::ShortcutRecorder(platform::SystemSound &sound, std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord,
+                                   QWidget *parent)
+    : QWidget(parent), m_button(new RecorderButton(sound, this)) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_button);
+    setShortcut(std::move(current), std::move(onRecord));
+}
+
+void ShortcutRecorder::setShortcut(std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord) {
+    m_button->recording().onRecord = std::move(onRecord);
+    m_button->recording().showCurrent(current);
+    m_button->refresh();
+}
+
+} // namespace vantermoor

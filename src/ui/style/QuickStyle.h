@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace vantermoor::ui {
+
+// The light or dark appearance of the system.
+enum class Appearance { light, dark };
+
+// The shared look of the panel, the sheets and the settings window: four colours, two fonts and
+// the named colours every view draws with.
+//
+// The colours are read from a palette rather than stored, so that they follow the light or dark
+// appearance and the accent colour the system hands to the application (on a Mac the palette
+// carries the system's dynamic colours; elsewhere `systemPalette` supplies the same values).
+// Lengths and font sizes are in points: device-independent pixels, which Qt scales to the
+// screen's device pixel ratio.
+namespace QuickStyle {
+
+// The appearance a palette stands for: dark when its window background is dark.
+Appearance appearance(const QPalette &palette);
+
+// The window background (canvas) and the control background (surface).
+QColor canvas(const QPalette &palette);
+QColor surface(const QPalette &palette);
+// The separator colour at opacity 0.3: the hairline of cards and plain buttons.
+QColor border(const QPalette &palette);
+// The primary colour at opacity 0.045: the wash of a hovered button.
+QColor hover(const QPalette &palette);
+
+// Colour words shared by every view.
+QColor accent(const QPalette &palette);
+QColor primary(const QPalette &palette);
+// Secondary text (also the hierarchical secondary style).
+QColor secondary(const QPalette &palette);
+// The standard divider line.
+QColor separator(const QPalette &palette);
+QColor red(const QPalette &palette);
+QColor orange(const QPalette &palette);
+
+// `color` with its opacity multiplied by `opacity`.
+QColor withOpacity(QColor color, qreal opacity);
+
+// The system font at `size` points and `weight`, with the CJK font that shows every Chinese
+// text in simplified forms listed after it.
+QFont font(int size, QFont::Weight weight = QFont::Normal);
+// System font 20 pt semibold: page titles.
+QFont title();
+// System font 12 pt regular: captions.
+QFont caption();
+
+// The system colours of a Mac in the given appearance, for hosts whose platform does not supply
+// them (the simulated Mac, the screenshots). The accent colour is the default blue.
+QPalette systemPalette(Appearance appearance);
+
+} // namespace QuickStyle
+
+// The colour a text is drawn in, by role.
+enum class Tone { primary, secondary, accent, red, orange, white };
+
+// The colour of `tone` in `palette`, at `opacity`.
+QColor toneColor(const QPalette &palette, Tone tone, qreal opacity = 1.0);
+
+// Draws the text of `widget` (a label, a field) in `tone` at `opacity`, and keeps it so when the
+// appearance or the accent colour changes.
+void setTone(QWidget *widget, Tone tone, qreal opacity = 1.0);
+
+} // namespace vantermoor::ui

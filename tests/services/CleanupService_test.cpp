@@ -1,0 +1,119 @@
+// Moving Xcode caches to the simulated user's Trash: the scan, the move one by one with a check
+// right before each, the partial result, and whether Xcode runs.
+
+#include "services/CleanupService.h"
+
+#include "core/Error.h"
+#include "platform/sim/WorkspaceState.h"
+#include "support/Async.h"
+#include "support/PrintTo.h"
+#include "support/SimHostFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace vantermoor;
+using namespace vantermoor::platform;
+using namespace vantermoor::platform::sim;
+using namespace vantermoor::testing;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+class CleanupServiceTest : public SimHostFixture {
+protected:
+    void SetUp() override {
+        SimHostFixture::SetUp();
+        service = std::make_unique<CleanupService>(host->userFolders(), host->trash(), host->workspace());
+        home = host->userFolders().home();
+        derivedData = home + QStringLiteral("/Library/Developer/Xcode/DerivedData");
+        for (const char *file : {"Alpha-abc/Build/Products/app.o", "Alpha-abc/Index.noindex/DataStore/v5", "ModuleCache.noindex/Foundation.pcm"}) {
+            write(derivedData + QLatin1Char('/') + QLatin1String(file));
+        }
+        write(home + QStringLiteral("/Library/Caches/com.apple.dt.Xcode/fsCachedData/1"));
+    }
+
+    static void write(const QString &path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+
+    std::vector<CacheCandidate> scan() { return await(service->scanCaches()).value_or(std::vector<CacheCandidate>()); }
+    QStringList trash() { return QDir(home + QStringLiteral("/.Trash")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    static QStringList namesOf(const std::vector<CacheCandidate> &candidates) {
+        QStringList names;
+        for (const CacheCandidate &candidate : candidates) names.append(candidate.name);
+        return names;
+    }
+
+    QString home;
+    QString derivedData;
+    std::unique_ptr<CleanupService> service;
+};
+
+TEST_F(CleanupServiceTest, ScansTheUsersCachesAndMovesThemToTheTrash) {
+    const std::vector<CacheCandidate> candidates = scan();
+    EXPECT_THAT(namesOf(candidates), ElementsAre(QStringLiteral("Alpha-abc / Build"), QStringLiteral("Alpha-abc / Index.noindex"),
+                                                 QStringLiteral("ModuleCache.noindex"), QStringLiteral("Xcode 应用缓存")));
+    for (const CacheCandidate &candidate : candidates) EXPECT_GE(candidate.bytes, 8192) << candidate.name.toStdString();
+
+    EXPECT_EQ(await(service->moveCachesToTrash(candidates)), 4);
+    EXPECT_THAT(trash(), UnorderedElementsAre(QStringLiteral("Build"), QStringLiteral("Index.noindex"), QStringLiteral("ModuleCache.noindex"),
+                                              QStringLiteral("com.apple.dt.Xcode")));
+    EXPECT_THAT(namesOf(scan()), ::testing::IsEmpty());
+    EXPECT_EQ(await(service->moveCachesToTrash({})), 0);
+}
+
+TEST_F(CleanupServiceTest, StopsAtAFolderReplacedOrRemovedSinceTheScan) {
+    std::vector<CacheCandidate> candidates = scan();
+    candidates.pop_back();
+
+    // The second folder is replaced by another of the same name (the old one is kept aside, so
+    // the new one cannot reuse its file number).
+    const QString index = derivedData + QStringLiteral("/Alpha-abc/Index.noindex");
+    ASSERT_TRUE(QDir().rename(index, index + QStringLiteral(".old")));
+    ASSERT_TRUE(QDir().mkpath(index));
+    EXPECT_EQ(awaitError(service->moveCachesToTrash(candidates)),
+              QStringLiteral("已移入废纸篓 1 项；“Alpha-abc / Index.noindex”未完成：缓存目录在扫描后已被替换，请重新扫描"));
+    EXPECT_THAT(trash(), ElementsAre(QStringLiteral("Build")));
+    EXPECT_TRUE(QFileInfo(derivedData + QStringLiteral("/ModuleCache.noindex/Foundation.pcm")).exists()) << "the rest is not touched";
+
+    // A folder deleted since the scan no longer passes the safety check.
+    ASSERT_TRUE(QDir(derivedData + QStringLiteral("/ModuleCache.noindex")).removeRecursively());
+    EXPECT_EQ(awaitError(service->moveCachesToTrash({candidates[2]})),
+              QStringLiteral("已移入废纸篓 0 项；“ModuleCache.noindex”未完成：缓存路径已变化或超出允许范围，请重新扫描"));
+}
+
+TEST_F(CleanupServiceTest, StopsWhereTheTrashRefusesAFolder) {
+    const std::vector<CacheCandidate> candidates = scan();
+    const QString refused = candidates[2].id();
+    host->scriptCallFault({QStringLiteral("trash.move"), refused, CallFaultKind::Fail, EACCES});
+
+    EXPECT_EQ(awaitError(service->moveCachesToTrash(candidates)),
+              QStringLiteral("已移入废纸篓 2 项；“ModuleCache.noindex”未完成：") + FileError::from(QStringLiteral("移到废纸篓"), refused, EACCES).description());
+    EXPECT_THAT(trash(), UnorderedElementsAre(QStringLiteral("Build"), QStringLiteral("Index.noindex")));
+    EXPECT_TRUE(QFileInfo(refused).isDir());
+    EXPECT_TRUE(QFileInfo(candidates[3].id()).isDir());
+}
+
+TEST_F(CleanupServiceTest, AsksTheRunningApplicationsWhetherXcodeRunsEachTime) {
+    // Installed, not running.
+    ASSERT_TRUE(host->workspace().applicationLocation(QStringLiteral("com.apple.dt.Xcode")).has_value());
+    EXPECT_FALSE(service->xcodeIsRunning());
+
+    ASSERT_TRUE(await(host->workspace().openApplication(QStringLiteral("/Applications/Xcode.app"))));
+    EXPECT_TRUE(service->xcodeIsRunning());
+    host->store().update([](QJsonObject &state) { terminateApplications(state, QStringLiteral("Xcode")); });
+    EXPECT_FALSE(service->xcodeIsRunning());
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "Scenes.h"
+
+#include "ui/components/Text.h"
+#include "ui/style/QuickStyle.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace vantermoor::ui;
+
+namespace screenshots {
+
+QList<Scene> &scenes() {
+    static QList<Scene> all;
+    return all;
+}
+
+SceneRegistration::SceneRegistration(const QString &name, int width, std::function<QWidget *()> build) {
+    scenes().append({name, width, std::move(build)});
+}
+
+QWidget *hovered(QWidget *widget) {
+    widget->setProperty("screenshotHovered", true);
+    return widget;
+}
+
+QAbstractButton *pressed(QAbstractButton *button) {
+    button->setProperty("screenshotPressed", true);
+    return button;
+}
+
+QWidget *disabled(QWidget *widget) {
+    widget->setEnabled(false);
+    return widget;
+}
+
+namespace {
+
+QLabel *caption(const QString &text) {
+    QLabel *label = makeText(text, QuickStyle::font(11, QFont::DemiBold), Tone::secondary);
+    label->setContentsMargins(0, 6, 0, 0);
+    return label;
+}
+
+} // namespace
+
+Gallery::Gallery() {
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(20, 16, 20, 20);
+    m_column->setSpacing(8);
+}
+
+void Gallery::addRow(const QString &title, std::initializer_list<QWidget *> widgets) { addRow(title, QList<QWidget *>(widgets)); }
+
+void Gallery::addRow(const QString &title, const QList<QWidget *> &widgets) {
+    m_column->addWidget(caption(title));
+    auto *row = new QHBoxLayout();
+    row->setSpacing(12);
+    for (QWidget *widget : widgets) row->addWidget(widget, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_column->addLayout(row);
+}
+
+void Gallery::addBlock(const QString &title, QWidget *widget) {
+    m_column->addWidget(caption(title));
+    m_column->addWidget(widget);
+}
+
+void Gallery::addTable(const QString &title, const QStringList &columns, const QList<std::pair<QString, QList<QWidget *>>> &rows) {
+    m_column->addWidget(caption(title));
+    auto *grid = new QGridLayout();
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(10);
+    for (qsizetype column = 0; column < columns.size(); ++column) {
+        grid->addWidget(makeText(columns[column], QuickStyle::font(10), Tone::secondary), 0, int(column) + 1, Qt::AlignLeft);
+    }
+    int line = 1;
+    for (const auto &[heading, widgets] : rows) {
+        grid->addWidget(makeText(heading, QuickStyle::font(10), Tone::secondary), line, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        for (qsizetype column = 0; column < widgets.size(); ++column) grid->addWidget(widgets[column], line, int(column) + 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++line;
+    }
+    grid->setColumnStretch(int(columns.size()) + 1, 1);
+    m_column->addLayout(grid);
+}
+
+} // namespace screenshots

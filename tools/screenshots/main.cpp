@@ -1,0 +1,107 @@
+// Renders every registered scene to PNG files, in the light and the dark appearance, at twice the
+// point size (as on a Retina display): <output>/<appearance>/<scene>.png.
+//
+//   vantermoor-screenshots [--output <folder>] [<scene name> ...]
+
+#include "Scenes.h"
+
+#include "ui/style/QuickStyle.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTextStream>
+
+#include <memory>
+
+using namespace vantermoor::ui;
+
+namespace {
+
+constexpr qreal pixelRatio = 2.0;
+
+// The offscreen platform warns that it cannot pass size hints to a window system it does not have.
+void printMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    QTextStream(stderr) << qFormatLogMessage(type, context, message) << "\n";
+}
+
+// Puts the widgets a scene marked into their states: hovered, pressed.
+void applyStates(QWidget *root) {
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        if (widget->property("screenshotHovered").toBool()) {
+            widget->setAttribute(Qt::WA_UnderMouse, true);
+            widget->update();
+        }
+        if (widget->property("screenshotFocused").toBool()) {
+            widget->window()->activateWindow();
+            QApplication::setActiveWindow(widget->window());
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+        if (widget->property("screenshotPressed").toBool()) {
+            if (auto *button = qobject_cast<QAbstractButton *>(widget)) button->setDown(true);
+        }
+    }
+}
+
+bool render(const screenshots::Scene &scene, const QDir &folder) {
+    std::unique_ptr<QWidget> widget(scene.build());
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->resize(scene.width, 10);
+    widget->show();
+    QApplication::processEvents();
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(scene.width) : widget->sizeHint().height();
+    widget->resize(scene.width, std::max(height, widget->minimumSizeHint().height()));
+    QApplication::processEvents();
+    applyStates(widget.get());
+    QApplication::processEvents();
+
+    QPixmap picture(widget->size() * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(QuickStyle::canvas(widget->palette()));
+    widget->render(&picture);
+    const QString file = folder.filePath(scene.name + QStringLiteral(".png"));
+    if (!picture.save(file)) {
+        QTextStream(stderr) << "Cannot write " << file << "\n";
+        return false;
+    }
+    QTextStream(stdout) << file << "\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(printMessage);
+    QApplication app(argc, argv);
+
+    QString output = QStringLiteral("screenshots");
+    QStringList only;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        if (arguments[index] == QLatin1String("--output") && index + 1 < arguments.size()) {
+            output = arguments[++index];
+        } else {
+            only << arguments[index];
+        }
+    }
+
+    bool ok = true;
+    for (const auto &[appearance, name] : {std::pair{Appearance::light, "light"}, std::pair{Appearance::dark, "dark"}}) {
+        QApplication::setPalette(QuickStyle::systemPalette(appearance));
+        QDir folder(output);
+        if (!folder.mkpath(QString::fromLatin1(name)) || !folder.cd(QString::fromLatin1(name))) {
+            QTextStream(stderr) << "Cannot create " << folder.filePath(QString::fromLatin1(name)) << "\n";
+            return 1;
+        }
+        for (const screenshots::Scene &scene : screenshots::scenes()) {
+            if (!only.isEmpty() && !only.contains(scene.name)) continue;
+            ok = render(scene, folder) && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
