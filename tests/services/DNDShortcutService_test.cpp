@@ -218,6 +218,15 @@ TEST_F(DNDShortcutServiceTest, TheInstallerOpensTheShippedShortcutAndTheNextChec
     EXPECT_EQ(await(service->read()), std::optional(DNDState::off()));
     EXPECT_EQ(service->installation(), DNDInstallation::installed());
 
+    // Opened again (the user may replace the shortcut): the state cached is dropped and the
+    // identifier listed again before the next run.
+    count(kList);
+    count(kRun);
+    service->openInstaller();
+    EXPECT_EQ(await(service->read()), std::optional(DNDState::off()));
+    EXPECT_EQ(runs(kList), 1);
+    EXPECT_EQ(runs(kRun), 1);
+
     host->scriptCallFault(CallFault{QStringLiteral("workspace.open"), {}, CallFaultKind::Fail, 0, 0, 1});
     EXPECT_EQ(failure([&] { service->openInstaller(); }), kInstallerFailed);
     ASSERT_TRUE(QFile::remove(*host->bundle().resourcePath(DNDShortcut::name, QStringLiteral("shortcut"), QStringLiteral("Shortcuts"))));
