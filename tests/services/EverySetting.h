@@ -11,7 +11,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+
 namespace vantermoor::testing {
+
+// A scene over every setting runs some fifty simulated tools; on a busy machine that takes a while.
+inline constexpr std::chrono::seconds kSceneWatchdog{180};
 
 inline QCoro::Task<> noPause(double) { co_return; }
 

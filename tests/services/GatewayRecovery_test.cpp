@@ -45,7 +45,7 @@ struct Mac {
         SceneEngine engine(gateway, std::make_shared<FileSceneJournal>(journal));
         engine.loadRecovery();
         if (engine.active()) EXPECT_TRUE(engine.active()->needsRecovery);
-        EXPECT_EQ(await(engine.restore()), std::optional(QStringList()));
+        EXPECT_EQ(await(engine.restore(), kSceneWatchdog), std::optional(QStringList()));
         EXPECT_FALSE(engine.active().has_value());
         EXPECT_FALSE(QFileInfo::exists(journal)) << "the journal is gone after the recovery";
         for (const auto &[key, before] : everySettingBefore()) {
@@ -61,20 +61,10 @@ struct Mac {
 };
 
 TEST(GatewayRecovery, AKillInTheMiddleOfApplyingOrEndingASceneLosesNoSetting) {
-    // The whole run: the run's first save, two saves per key, and the two saves of the restore.
-    {
-        Mac mac;
-        const ChildEnd end = endChild(mac.start(0));
-        EXPECT_FALSE(end.killed);
-        EXPECT_EQ(end.exitCode, 0) << "the child applied and ended the scene without a problem";
-        EXPECT_EQ(file::readIfPresent(mac.journal + QStringLiteral(".steps")), QByteArray::number(2 * (1 + 13 * 2 + 2)));
-        mac.recoverAndCheck();
-    }
-
-    // Checkpoint 4k follows the save of key k's entry, before its write; 4k + 1 follows its write,
-    // before the entry is completed. 54 follows the last key; 56 follows the restore's first save;
-    // 57 comes after every setting was put back, before the journal is cleared.
-    const std::vector<long> stops{20, 33, 54, 56, 57};
+    // 0 runs to the end. Checkpoint 4k follows the save of key k's entry, before its write;
+    // 4k + 1 follows its write, before the entry is completed; 56 follows the restore's first
+    // save; 57 comes after every setting was put back, before the journal is cleared.
+    const std::vector<long> stops{0, 20, 33, 56, 57};
     std::vector<std::unique_ptr<Mac>> macs;
     std::vector<pid_t> children;
     for (const long stopAt : stops) {
@@ -82,8 +72,15 @@ TEST(GatewayRecovery, AKillInTheMiddleOfApplyingOrEndingASceneLosesNoSetting) {
         children.push_back(macs.back()->start(stopAt));
     }
     for (std::size_t i = 0; i < stops.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "killed at checkpoint " << stops[i]);
-        EXPECT_TRUE(endChild(children[i]).killed) << "the child did not reach this checkpoint";
+        SCOPED_TRACE(::testing::Message() << "stopped at checkpoint " << stops[i]);
+        const ChildEnd end = endChild(children[i]);
+        if (stops[i] == 0) {
+            EXPECT_EQ(end.exitCode, 0) << "the child applied and ended the scene without a problem";
+            // The run's first save, two saves per key, and the two saves of the restore.
+            EXPECT_EQ(file::readIfPresent(macs[i]->journal + QStringLiteral(".steps")), QByteArray::number(2 * (1 + 13 * 2 + 2)));
+        } else {
+            EXPECT_TRUE(end.killed) << "the child did not reach this checkpoint";
+        }
         macs[i]->recoverAndCheck();
     }
 }

@@ -67,7 +67,7 @@ TEST_F(SceneEndToEndTest, ASceneOverEverySettingIsAppliedNoticesAChangeByHandAnd
 
     const QString journalPath = dir.filePath(QStringLiteral("SceneRecovery.json"));
     SceneEngine engine(gateway, std::make_shared<FileSceneJournal>(journalPath));
-    EXPECT_EQ(await(engine.begin(scene, 0)), std::optional(QStringList()));
+    EXPECT_EQ(await(engine.begin(scene, 0), kSceneWatchdog), std::optional(QStringList()));
     expectMatching(readAll(), scene.changes);
     ASSERT_TRUE(engine.active().has_value());
     ASSERT_EQ(engine.active()->entries.size(), 13u);
@@ -82,7 +82,7 @@ TEST_F(SceneEndToEndTest, ASceneOverEverySettingIsAppliedNoticesAChangeByHandAnd
     for (const auto &[key, value] : readAll()) engine.observe(key, value);
     for (const SceneEntry &entry : engine.active()->entries) EXPECT_EQ(entry.manual, entry.key == SettingKey::brightness) << entry.key.rawValue().toStdString();
 
-    EXPECT_EQ(await(engine.restore()), std::optional(QStringList()));
+    EXPECT_EQ(await(engine.restore(), kSceneWatchdog), std::optional(QStringList()));
     EXPECT_FALSE(engine.active().has_value());
     EXPECT_FALSE(QFileInfo::exists(journalPath));
     SettingChanges expected = before;
