@@ -3,10 +3,12 @@
 #include "core/Error.h"
 #include "core/Json.h"
 #include "core/SceneJournal.h"
+#include "core/Scoped.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -115,18 +117,6 @@ SceneRun SceneRun::fromJson(const QJsonValue &value, const QString &path) {
 
 namespace {
 
-// Holds `busy` true for the life of a begin() or restore(), whichever way it ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-    ~BusyScope() { m_busy = false; }
-
-private:
-    bool &m_busy;
-};
-
 // One key's failure as the user sees it: "dnd：<description>".
 QString problemLine(SettingKey key, const std::exception_ptr &error) {
     return key.rawValue() + QStringLiteral("：") + userDescription(error);
@@ -161,7 +151,8 @@ QCoro::Task<QStringList> SceneEngine::begin(SceneDefinition scene, Date now) {
     if (m_active) throw VantermoorError(QStringLiteral("请先结束或保留上一个场景"));
     if (scene.changes.empty()) throw VantermoorError(QStringLiteral("请至少选择一项设置"));
 
-    const BusyScope busy(m_busy);
+    // `busy` holds for the life of the operation, whichever way it ends.
+    const FlagScope busy(m_busy);
     m_stopRequested = false;
 
     SceneRun run(std::move(scene), now);
@@ -239,7 +230,7 @@ QCoro::Task<QStringList> SceneEngine::restore() {
     if (m_busy) throw VantermoorError(QStringLiteral("场景操作正在进行，请稍候"));
     if (!m_active) co_return QStringList();
 
-    const BusyScope busy(m_busy);
+    const FlagScope busy(m_busy);
     SceneRun run = *m_active;
     run.needsRecovery = true;
     m_active = run;
