@@ -80,6 +80,11 @@ private:
     std::variant<bool, double> m_value;
 };
 
+// How far (strictly less) a level read back may lie from the level asked for and still count as
+// reached: a display lands near a brightness, not on it, and the brightness service confirms its
+// writes within this. SettingValue::matches() is the finer test of whether a value is unchanged.
+inline constexpr double kLevelConfirmationTolerance = 0.02;
+
 // Target values of a scene, at most one per key, iterated in ascending raw-value order.
 using SettingChanges = std::map<SettingKey, SettingValue, RawValueOrder>;
 

@@ -124,12 +124,16 @@ QString problemLine(SettingKey key, const std::exception_ptr &error) {
 
 // Whether the key still carries the scene's change, so that writing `before` back undoes the
 // scene and nothing else. A confirmed entry carries it while the value still matches what was
-// read back. An unconfirmed one may have been moved near the target without reaching it (a
-// display asked for 0.4 that lands at 0.41): unless it still holds its earlier value, the
-// scene's own write moved it, and ending the scene must put that back.
+// read back. An unconfirmed one may or may not have been written: a value that is still the
+// earlier one carries nothing. A toggle that is not, holds the scene's value. A level that is
+// not may be the scene's write landed near the target (a display asked for 0.4 that stops at
+// 0.41), which ending the scene must put back, or a value the user chose by hand meanwhile,
+// which it must leave alone: only a value as close to the target as a display confirms is ours.
 bool carriesSceneChange(const SceneEntry &entry, const SettingValue &current) {
     if (entry.completed) return current.matches(entry.applied);
-    return !current.matches(entry.before);
+    if (current.matches(entry.before)) return false;
+    if (!entry.applied.isLevel()) return true;
+    return current.isLevel() && std::fabs(*current.number() - *entry.applied.number()) < kLevelConfirmationTolerance;
 }
 
 } // namespace
