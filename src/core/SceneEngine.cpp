@@ -40,24 +40,20 @@ QJsonObject SceneEntry::toJson(const QString &path) const {
 
 SceneEntry SceneEntry::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto required = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return std::pair{json::required(object, name, path), json::member(path, name)};
-    };
-    const auto [key, keyPath] = required("key");
-    const auto [before, beforePath] = required("before");
-    const auto [applied, appliedPath] = required("applied");
-    const auto [completed, completedPath] = required("completed");
-    const auto [manual, manualPath] = required("manual");
+    const json::Field key = json::field(object, "key", path);
+    const json::Field before = json::field(object, "before", path);
+    const json::Field applied = json::field(object, "applied", path);
+    const json::Field completed = json::field(object, "completed", path);
+    const json::Field manual = json::field(object, "manual", path);
     std::optional<QString> context;
     if (const auto stored = json::optional(object, QStringLiteral("context"))) {
         context = json::string(*stored, json::member(path, QStringLiteral("context")));
     }
-    return SceneEntry{SettingKey::fromJson(key, keyPath),
-                      SettingValue::fromJson(before, beforePath),
-                      SettingValue::fromJson(applied, appliedPath),
-                      json::boolean(completed, completedPath),
-                      json::boolean(manual, manualPath),
+    return SceneEntry{SettingKey::fromJson(key.value, key.path),
+                      SettingValue::fromJson(before.value, before.path),
+                      SettingValue::fromJson(applied.value, applied.path),
+                      completed.boolean(),
+                      manual.boolean(),
                       std::move(context)};
 }
 
@@ -85,31 +81,27 @@ QJsonObject SceneRun::toJson(const QString &path) const {
 
 SceneRun SceneRun::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto required = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return std::pair{json::required(object, name, path), json::member(path, name)};
-    };
-    const auto [id, idPath] = required("id");
-    const auto [scene, scenePath] = required("scene");
-    const auto [start, startPath] = required("start");
-    const auto [entries, entriesPath] = required("entries");
-    const auto [problems, problemsPath] = required("problems");
-    const auto [needsRecovery, needsRecoveryPath] = required("needsRecovery");
+    const json::Field id = json::field(object, "id", path);
+    const json::Field scene = json::field(object, "scene", path);
+    const json::Field start = json::field(object, "start", path);
+    const json::Field entries = json::field(object, "entries", path);
+    const json::Field problems = json::field(object, "problems", path);
+    const json::Field needsRecovery = json::field(object, "needsRecovery", path);
 
-    SceneRun run(SceneDefinition::fromJson(scene, scenePath), json::number(start, startPath));
-    run.id = json::uuid(id, idPath);
+    SceneRun run(SceneDefinition::fromJson(scene.value, scene.path), start.number());
+    run.id = json::uuid(id.value, id.path);
     if (const auto stored = json::optional(object, QStringLiteral("end"))) {
         run.end = json::number(*stored, json::member(path, QStringLiteral("end")));
     }
-    const QJsonArray entryList = json::array(entries, entriesPath);
+    const QJsonArray entryList = entries.array();
     for (qsizetype i = 0; i < entryList.size(); ++i) {
-        run.entries.push_back(SceneEntry::fromJson(entryList.at(i), json::element(entriesPath, i)));
+        run.entries.push_back(SceneEntry::fromJson(entryList.at(i), json::element(entries.path, i)));
     }
-    const QJsonArray problemList = json::array(problems, problemsPath);
+    const QJsonArray problemList = problems.array();
     for (qsizetype i = 0; i < problemList.size(); ++i) {
-        run.problems.append(json::string(problemList.at(i), json::element(problemsPath, i)));
+        run.problems.append(json::string(problemList.at(i), json::element(problems.path, i)));
     }
-    run.needsRecovery = json::boolean(needsRecovery, needsRecoveryPath);
+    run.needsRecovery = needsRecovery.boolean();
     return run;
 }
 
