@@ -79,18 +79,20 @@ public:
 
     // Milliseconds until the next signal is due, rounded up, for poll(); -1 when none is.
     int pollTimeout() const {
-        const std::optional<Clock::time_point> next = m_terminateAt ? m_terminateAt : m_killAt;
+        const auto next = nextSignal();
         if (!next) return -1;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
         return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 24 * 3600 * 1000));
     }
     // How long until the next signal is due; `otherwise` when none is.
     Clock::duration untilNext(Clock::duration otherwise) const {
-        const std::optional<Clock::time_point> next = m_terminateAt ? m_terminateAt : m_killAt;
+        const auto next = nextSignal();
         return next ? std::max(Clock::duration::zero(), *next - Clock::now()) : otherwise;
     }
 
 private:
+    std::optional<Clock::time_point> nextSignal() const { return m_terminateAt ? m_terminateAt : m_killAt; }
+
     std::optional<Clock::time_point> m_terminateAt;
     std::optional<Clock::time_point> m_killAt;
     bool m_killed = false;
