@@ -1,5 +1,7 @@
 // The command runner's cost per call (spawn, read, reap, decode, return to the main thread)
-// next to the same child started with plain posix_spawn and waitpid.
+// next to the same child started with plain posix_spawn and waitpid: BM_CommandRunner and
+// BM_PlainSpawn each alone, and BM_RunnerAgainstSpawn taking turns between the two, so that both
+// figures and their ratio come from the same moments of a machine whose load changes.
 
 #include "services/CommandRunner.h"
 
@@ -14,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 extern char **environ;
@@ -41,16 +45,47 @@ QCoro::Task<> callOnce(std::shared_ptr<Call> call) {
     if (call->loop) call->loop->quit();
 }
 
+// One run through the command runner, awaited on the main thread's event loop.
+bool runOnce() {
+    auto call = std::make_shared<Call>();
+    callOnce(call);
+    if (!call->done) {
+        QEventLoop loop;
+        call->loop = &loop;
+        loop.exec();
+    }
+    return call->ok;
+}
+
+// The same child, its output read through a pipe, on the calling thread.
+bool spawnOnce() {
+    char name[] = "echo";
+    char word[] = "hello";
+    char *argv[] = {name, word, nullptr};
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, kTool, &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    char buffer[8192];
+    std::size_t total = 0;
+    ssize_t got = 0;
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) total += static_cast<std::size_t>(got);
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (error == 0) ::waitpid(pid, &status, 0);
+    return error == 0 && total == 6 && status == 0;
+}
+
 void BM_CommandRunner(benchmark::State &state) {
     for (auto _ : state) {
-        auto call = std::make_shared<Call>();
-        callOnce(call);
-        if (!call->done) {
-            QEventLoop loop;
-            call->loop = &loop;
-            loop.exec();
-        }
-        if (!call->ok) {
+        if (!runOnce()) {
             state.SkipWithError("the run failed");
             break;
         }
@@ -58,40 +93,43 @@ void BM_CommandRunner(benchmark::State &state) {
 }
 BENCHMARK(BM_CommandRunner)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The same child, its output read through a pipe, on the calling thread.
 void BM_PlainSpawn(benchmark::State &state) {
-    char name[] = "echo";
-    char word[] = "hello";
-    char *argv[] = {name, word, nullptr};
     for (auto _ : state) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            state.SkipWithError("pipe2 failed");
-            break;
-        }
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        pid_t pid = -1;
-        const int error = ::posix_spawn(&pid, kTool, &actions, nullptr, argv, environ);
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(ends[1]);
-        char buffer[8192];
-        std::size_t total = 0;
-        ssize_t got = 0;
-        while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-            if (got > 0) total += static_cast<std::size_t>(got);
-        }
-        ::close(ends[0]);
-        int status = 0;
-        if (error == 0) ::waitpid(pid, &status, 0);
-        if (error != 0 || total != 6 || status != 0) {
+        if (!spawnOnce()) {
             state.SkipWithError("the child failed");
             break;
         }
     }
 }
 BENCHMARK(BM_PlainSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A run and a bare spawn in turn: "runner" and "spawn" are the mean microseconds of each, and
+// "ratio" the runner's time over the spawn's (the aim: 1.1 at most).
+void BM_RunnerAgainstSpawn(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration runner{};
+    Clock::duration spawn{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool ran = runOnce();
+        const auto middle = Clock::now();
+        const bool spawned = spawnOnce();
+        const auto end = Clock::now();
+        if (!ran || !spawned) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        runner += middle - start;
+        spawn += end - middle;
+    }
+    const auto micros = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    };
+    state.counters["runner"] = micros(runner);
+    state.counters["spawn"] = micros(spawn);
+    state.counters["ratio"] = spawn.count() > 0 ? static_cast<double>(runner.count()) / static_cast<double>(spawn.count()) : 0;
+}
+BENCHMARK(BM_RunnerAgainstSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

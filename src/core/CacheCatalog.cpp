@@ -1,7 +1,9 @@
 #include "core/CacheCatalog.h"
 
 #include "core/Error.h"
+#include "core/Scoped.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 
@@ -78,55 +80,23 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // Opens a folder without following a link at its last component.
 DirHandle openFolder(int parent, const char *name) {
-    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    DIR *dir = ::fdopendir(fd);
+    UniqueFd fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return nullptr;
+    DIR *dir = ::fdopendir(fd.get());
     if (!dir) {
-        const int saved = errno;
-        ::close(fd);
+        const int saved = errno;  // for the caller's message, past the close
+        fd.reset();
         errno = saved;
+        return nullptr;
     }
+    fd.release();  // the folder handle owns it now
     return DirHandle(dir);
 }
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
 } // namespace
 
-int compareNamesNaturally(const QString &a, const QString &b) {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
-            // Compare the two runs of digits by value: without leading zeros, the longer run is
-            // the larger number; runs of equal length compare digit by digit.
-            const qsizetype startA = i;
-            const qsizetype startB = j;
-            while (i < a.size() && isAsciiDigit(a[i])) ++i;
-            while (j < b.size() && isAsciiDigit(b[j])) ++j;
-            qsizetype digitsA = startA;
-            qsizetype digitsB = startB;
-            while (digitsA < i - 1 && a[digitsA] == QLatin1Char('0')) ++digitsA;
-            while (digitsB < j - 1 && b[digitsB] == QLatin1Char('0')) ++digitsB;
-            if (i - digitsA != j - digitsB) return i - digitsA < j - digitsB ? -1 : 1;
-            for (; digitsA < i; ++digitsA, ++digitsB) {
-                if (a[digitsA] != b[digitsB]) return a[digitsA] < b[digitsB] ? -1 : 1;
-            }
-            continue;
-        }
-        const char16_t foldedA = a[i].toCaseFolded().unicode();
-        const char16_t foldedB = b[j].toCaseFolded().unicode();
-        if (foldedA != foldedB) return foldedA < foldedB ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    const qsizetype restA = a.size() - i;
-    const qsizetype restB = b.size() - j;
-    return restA == restB ? 0 : (restA < restB ? -1 : 1);
-}
-
-CacheCatalog::CacheCatalog(const QString &home)
-    : m_home(standardized(home)), m_homeComponents(standardComponents(home)) {}
+CacheCatalog::CacheCatalog(const QString &home, const QLocale &locale)
+    : m_home(standardized(home)), m_homeComponents(standardComponents(home)), m_locale(locale) {}
 
 namespace {
 
@@ -191,8 +161,11 @@ std::vector<CacheCandidate> CacheCatalog::scan() const {
             static_cast<std::uint64_t>(attributes.st_ino),
         });
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const CacheCandidate &a, const CacheCandidate &b) {
-        return compareNamesNaturally(a.name, b.name) < 0;
+    QCollator collator(m_locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(candidates.begin(), candidates.end(), [&collator](const CacheCandidate &a, const CacheCandidate &b) {
+        return collator.compare(a.name, b.name) < 0;
     });
     return candidates;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,13 +37,16 @@ struct CacheCandidate {
 //   Library/Caches/com.apple.dt.Xcode
 class CacheCatalog {
 public:
-    // `home` is standardized lexically (made absolute, "." and ".." removed, links kept).
-    explicit CacheCatalog(const QString &home);
+    // `home` is standardized lexically (made absolute, "." and ".." removed, links kept). Names
+    // are ordered as `locale` collates them, the user's locale unless another is given.
+    explicit CacheCatalog(const QString &home, const QLocale &locale = QLocale());
 
     const QString &home() const noexcept { return m_home; }
 
-    // The candidates, in the order a file browser shows names. Fails with a file-system error
-    // (FileError) or with "无法读取缓存大小".
+    // The candidates, in the order a file browser shows names: the locale's collation, numbers by
+    // value ("proj9" before "proj10"), letters without regard to case; names that compare equal
+    // keep the order of their paths. Fails with a file-system error (FileError) or with
+    // "无法读取缓存大小".
     std::vector<CacheCandidate> scan() const;
 
     // Fails when the candidate left the allowed places (links included) or was replaced by
@@ -56,12 +60,7 @@ private:
 
     QString m_home;
     QStringList m_homeComponents;
+    QLocale m_locale;
 };
-
-// The order a file browser gives names, independent of the process locale: runs of ASCII digits
-// compare by numeric value ("proj9" before "proj10"), everything else character by character
-// without regard to case. Negative, zero or positive like strcmp; names that differ only in
-// case or in leading zeros compare equal, so a stable sort keeps their order.
-int compareNamesNaturally(const QString &a, const QString &b);
 
 } // namespace vantermoor

@@ -6,12 +6,27 @@ namespace vantermoor {
 
 Error::Error(QString description) : m_description(std::move(description)), m_utf8(m_description.toUtf8()) {}
 
-FileError FileError::from(const QString &operation, const QString &path, int code) {
-    return FileError(QStringLiteral("%1“%2”失败：%3（%4）")
-                         .arg(operation, path, QString::fromLocal8Bit(std::strerror(code)))
-                         .arg(code),
-                     code);
+namespace {
+
+// strerror_r comes in two forms: the XSI one returns a status and fills the buffer, the GNU one
+// returns the text (in the buffer or a static string). Overloads pick whichever the C library has.
+[[maybe_unused]] const char *errorText(int status, const char *buffer) { return status == 0 ? buffer : nullptr; }
+[[maybe_unused]] const char *errorText(const char *text, const char *) { return text; }
+
+} // namespace
+
+QString systemErrorText(int code) {
+    char buffer[256] = {};
+    const char *text = errorText(::strerror_r(code, buffer, sizeof buffer), buffer);
+    if (!text || !*text) return QStringLiteral("Unknown error %1").arg(code);
+    return QString::fromLocal8Bit(text);
 }
+
+FileError FileError::from(const QString &operation, const QString &path, int code) {
+    return FileError(QStringLiteral("%1“%2”失败：%3（%4）").arg(operation, path, systemErrorText(code)).arg(code), code);
+}
+
+void FileError::fail(const QString &operation, const QString &path, int code) { throw from(operation, path, code); }
 
 QString userDescription(const std::exception &error) {
     if (const auto *own = dynamic_cast<const Error *>(&error)) {

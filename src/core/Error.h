@@ -39,6 +39,8 @@ public:
     FileError(QString description, int code) : Error(std::move(description)), m_code(code) {}
     // Builds the description from the failed operation, the path and the errno.
     static FileError from(const QString &operation, const QString &path, int code);
+    // Throws FileError::from(operation, path, code).
+    [[noreturn]] static void fail(const QString &operation, const QString &path, int code);
 
     int code() const noexcept { return m_code; }
 
@@ -52,6 +54,9 @@ class CancellationError : public Error {
 public:
     CancellationError() : Error(QStringLiteral("操作已取消")) {}
 };
+
+// The system's text for an errno value. Safe on any thread, unlike strerror().
+QString systemErrorText(int code);
 
 // The user-facing description of any failure: the sentence of our own errors, the message
 // of anything else thrown.

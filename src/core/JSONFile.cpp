@@ -1,6 +1,7 @@
 #include "core/JSONFile.h"
 
 #include "core/Error.h"
+#include "core/Scoped.h"
 
 #include <QFile>
 
@@ -20,10 +21,6 @@ const QString kWrite = QStringLiteral("写入");
 const QString kCreateFolder = QStringLiteral("创建文件夹");
 const QString kRemove = QStringLiteral("删除");
 
-[[noreturn]] void fail(const QString &operation, const QString &path, int code) {
-    throw FileError::from(operation, path, code);
-}
-
 // The folder that contains `path`: "." for a bare name, "/" for a name at the root.
 QString folderOf(const QString &path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -34,38 +31,16 @@ QString folderOf(const QString &path) {
 
 QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-// An open file descriptor, closed when it goes out of scope unless closed explicitly first.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-
-    int get() const noexcept { return m_fd; }
-    // Closes now and reports close's own failure, which can be the first sign of a lost write.
-    int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
 // Creates `folder` and every missing folder above it with mode 0700; folders that exist are
 // accepted as they are. Something other than a folder in the way is a failure.
 void makeFolders(const QString &folder) {
     const QByteArray native = QFile::encodeName(folder);
     struct stat status {};
     if (::stat(native.constData(), &status) == 0) {
-        if (!S_ISDIR(status.st_mode)) fail(kCreateFolder, folder, ENOTDIR);
+        if (!S_ISDIR(status.st_mode)) FileError::fail(kCreateFolder, folder, ENOTDIR);
         return;
     }
-    if (errno != ENOENT) fail(kCreateFolder, folder, errno);
+    if (errno != ENOENT) FileError::fail(kCreateFolder, folder, errno);
 
     const QString parent = folderOf(folder);
     if (parent != folder) makeFolders(parent);
@@ -74,10 +49,10 @@ void makeFolders(const QString &folder) {
         const int code = errno;
         // Created by someone else in the meantime: accepted like any existing folder.
         if (code == EEXIST && ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-        fail(kCreateFolder, folder, code);
+        FileError::fail(kCreateFolder, folder, code);
     }
     // mkdir's mode is filtered by the umask; the folders we create are 0700 exactly.
-    if (::chmod(native.constData(), 0700) != 0) fail(kCreateFolder, folder, errno);
+    if (::chmod(native.constData(), 0700) != 0) FileError::fail(kCreateFolder, folder, errno);
 }
 
 void writeAll(int fd, const QByteArray &bytes, const QString &path) {
@@ -87,7 +62,7 @@ void writeAll(int fd, const QByteArray &bytes, const QString &path) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR) continue;
-            fail(kWrite, path, errno);
+            FileError::fail(kWrite, path, errno);
         }
         data += written;
         left -= written;
@@ -105,11 +80,18 @@ int flushToDisk(int fd) {
     return ::fsync(fd);
 }
 
-// Makes the folder's entries (a rename into it, a removal from it) durable.
-void syncFolder(const QString &folder) {
-    const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) fail(kWrite, folder, errno);
-    if (flushToDisk(fd.get()) != 0) fail(kWrite, folder, errno);
+// Whether a failed flush of a folder says only that its file system cannot flush folders, as
+// some network and FUSE file systems answer.
+bool folderSyncUnsupported(int code) { return code == EINVAL || code == ENOTSUP || code == EOPNOTSUPP; }
+
+// Makes the change to `path` that just landed in its folder (a rename into it, a removal from
+// it) durable. The change has happened whatever this answers, so where the file system cannot
+// flush a folder it stays as durable as that file system makes anything, and that is no failure.
+// Any other failure is reported against the file, whose change might not survive a power loss.
+void syncFolderOf(const QString &path, const QString &operation) {
+    const UniqueFd folder(::open(QFile::encodeName(folderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) FileError::fail(operation, path, errno);
+    if (flushToDisk(folder.get()) != 0 && !folderSyncUnsupported(errno)) FileError::fail(operation, path, errno);
 }
 
 } // namespace
@@ -119,12 +101,12 @@ std::optional<QByteArray> readIfPresent(const QString &path) {
     struct stat status {};
     if (::stat(native.constData(), &status) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        fail(kRead, path, errno);
+        FileError::fail(kRead, path, errno);
     }
-    if (S_ISDIR(status.st_mode)) fail(kRead, path, EISDIR);
+    if (S_ISDIR(status.st_mode)) FileError::fail(kRead, path, EISDIR);
 
-    const Descriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) fail(kRead, path, errno);
+    const UniqueFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd) FileError::fail(kRead, path, errno);
 
     QByteArray bytes;
     char buffer[16384];
@@ -132,7 +114,7 @@ std::optional<QByteArray> readIfPresent(const QString &path) {
         const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR) continue;
-            fail(kRead, path, errno);
+            FileError::fail(kRead, path, errno);
         }
         if (count == 0) break;
         bytes.append(buffer, static_cast<qsizetype>(count));
@@ -148,8 +130,8 @@ void replaceAtomically(const QString &path, const QByteArray &bytes) {
     QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + nameOf(path) + QStringLiteral(".XXXXXX"));
     // mkostemp creates the file exclusively with mode 0600: the content is never readable by
     // others, not even for a moment.
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail(kWrite, path, errno);
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) FileError::fail(kWrite, path, errno);
 
     bool renamed = false;
     struct RemoveTemporary {
@@ -161,24 +143,24 @@ void replaceAtomically(const QString &path, const QByteArray &bytes) {
     } cleanup{temporary, renamed};
 
     // The umask cannot widen a mode, but it could narrow it; the file is 0600 exactly.
-    if (::fchmod(fd.get(), 0600) != 0) fail(kWrite, path, errno);
+    if (::fchmod(fd.get(), 0600) != 0) FileError::fail(kWrite, path, errno);
     writeAll(fd.get(), bytes, path);
-    if (flushToDisk(fd.get()) != 0) fail(kWrite, path, errno);
-    if (fd.close() != 0) fail(kWrite, path, errno);
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) fail(kWrite, path, errno);
+    if (flushToDisk(fd.get()) != 0) FileError::fail(kWrite, path, errno);
+    if (fd.close() != 0) FileError::fail(kWrite, path, errno);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) FileError::fail(kWrite, path, errno);
     renamed = true;
-    syncFolder(folder);
+    syncFolderOf(path, kWrite);
 }
 
 void removeIfPresent(const QString &path) {
     // unlink never removes a folder: a folder at the path fails (EISDIR) instead.
     if (::unlink(QFile::encodeName(path).constData()) != 0) {
         if (errno == ENOENT) return;
-        fail(kRemove, path, errno);
+        FileError::fail(kRemove, path, errno);
     }
     // A cleared journal must stay cleared after a power loss, or a finished scene would be
     // offered for recovery again.
-    syncFolder(folderOf(path));
+    syncFolderOf(path, kRemove);
 }
 
 } // namespace vantermoor::file

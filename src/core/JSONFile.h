@@ -24,12 +24,14 @@ std::optional<QByteArray> readIfPresent(const QString &path);
 // file beside the target created with mode 0600, are flushed to disk, renamed over the
 // target, and the folder is flushed so that the rename itself is durable. The file has mode
 // 0600 afterwards whatever mode the previous one had. A failure up to the rename leaves the
-// previous file in place and no temporary file behind; a failure to flush the folder after it
-// leaves the new file in place, reported because it might not survive a power loss.
+// previous file in place and no temporary file behind. After the rename, a folder that its file
+// system cannot flush (EINVAL, ENOTSUP) is no failure: the new file is in place either way. Any
+// other failure to flush it is reported, with the new file in place, because the file might not
+// survive a power loss. Every failure names the file.
 void replaceAtomically(const QString &path, const QByteArray &bytes);
 
-// Removes the file at `path` and flushes its folder so that the removal is durable; nothing
-// happens when there is none. Never removes a folder.
+// Removes the file at `path` and flushes its folder, as replaceAtomically() does, so that the
+// removal is durable; nothing happens when there is none. Never removes a folder.
 void removeIfPresent(const QString &path);
 
 } // namespace file

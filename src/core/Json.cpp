@@ -116,6 +116,11 @@ std::optional<QJsonValue> optional(const QJsonObject &object, const QString &key
     return *found;
 }
 
+Field field(const QJsonObject &object, const char *key, const QString &path) {
+    const QString name = QString::fromLatin1(key);
+    return Field{required(object, name, path), member(path, name)};
+}
+
 QString member(const QString &path, const QString &key) {
     return path.isEmpty() ? key : path + QLatin1Char('.') + key;
 }

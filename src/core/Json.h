@@ -41,6 +41,24 @@ QJsonValue required(const QJsonObject &object, const QString &key, const QString
 // An optional key: missing and null both read as absent.
 std::optional<QJsonValue> optional(const QJsonObject &object, const QString &key);
 
+// A required member (missing or null fails) with its path, read with one of its functions or
+// handed to a record's reader:
+//     const json::Field minutes = json::field(object, "minutes", path);
+//     ... minutes.int64() ... SettingValue::fromJson(minutes.value, minutes.path) ...
+struct Field {
+    QJsonValue value;
+    QString path;
+
+    QJsonObject object() const { return json::object(value, path); }
+    QJsonArray array() const { return json::array(value, path); }
+    QString string() const { return json::string(value, path); }
+    bool boolean() const { return json::boolean(value, path); }
+    double number() const { return json::number(value, path); }
+    std::int64_t int64() const { return json::int64(value, path); }
+    std::uint32_t uint32() const { return json::uint32(value, path); }
+};
+Field field(const QJsonObject &object, const char *key, const QString &path);
+
 // Path of a member or element, for messages.
 QString member(const QString &path, const QString &key);
 QString element(const QString &path, qsizetype index);

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <string_view>
 
 namespace vantermoor {
 
@@ -19,7 +20,37 @@ namespace {
 constexpr std::array<const char *, 13> kRawValues{"awake", "desktop", "dark",     "mic",   "dnd",     "hidden",  "dock",
                                                   "brightness", "night", "truetone", "stage", "widgets", "lowpower"};
 
+// Each key's place in ascending raw-value order, indexed by its Value.
+constexpr std::array<std::uint8_t, 13> kRawValueRanks{
+    0,  // awake
+    3,  // desktop
+    2,  // dark
+    8,  // mic
+    4,  // dnd
+    6,  // hidden
+    5,  // dock
+    1,  // brightness
+    9,  // night
+    11, // truetone
+    10, // stage
+    12, // widgets
+    7,  // lowpower
+};
+
+constexpr bool ranksFollowRawValues() {
+    for (std::size_t a = 0; a < kRawValues.size(); ++a) {
+        for (std::size_t b = 0; b < kRawValues.size(); ++b) {
+            const bool before = std::string_view(kRawValues[a]) < std::string_view(kRawValues[b]);
+            if ((kRawValueRanks[a] < kRawValueRanks[b]) != before) return false;
+        }
+    }
+    return true;
+}
+static_assert(ranksFollowRawValues(), "the rank table must give the order of the raw values");
+
 } // namespace
+
+int RawValueOrder::rank(SettingKey key) { return kRawValueRanks[key.value()]; }
 
 const std::array<SettingKey, 13> &SettingKey::allCases() {
     static const std::array<SettingKey, 13> cases{awake, desktop, dark,     mic,   dnd,     hidden,  dock,
@@ -29,7 +60,7 @@ const std::array<SettingKey, 13> &SettingKey::allCases() {
 
 std::optional<SettingKey> SettingKey::fromRawValue(const QString &rawValue) {
     for (const SettingKey key : allCases()) {
-        if (rawValue == QLatin1String(kRawValues[key])) return key;
+        if (rawValue == QLatin1String(kRawValues[key.value()])) return key;
     }
     return std::nullopt;
 }
@@ -153,16 +184,16 @@ QJsonObject CustomAction::toJson() const {
 
 CustomAction CustomAction::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto field = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return json::string(json::required(object, name, path), json::member(path, name));
-    };
-    const QString kindText = field("kind");
+    const json::Field kindField = json::field(object, "kind", path);
+    const QString kindText = kindField.string();
     const auto kind = kindFromRawValue(kindText);
     if (!kind) {
-        throw json::CodingError(QStringLiteral("Cannot initialize Kind from invalid String value %1 at %2.").arg(kindText, json::member(path, QStringLiteral("kind"))));
+        throw json::CodingError(QStringLiteral("Cannot initialize Kind from invalid String value %1 at %2.").arg(kindText, kindField.path));
     }
-    return CustomAction(field("id"), field("name"), *kind, field("target"));
+    const QString id = json::field(object, "id", path).string();
+    const QString name = json::field(object, "name", path).string();
+    const QString target = json::field(object, "target", path).string();
+    return CustomAction(id, name, *kind, target);
 }
 
 // MARK: SceneDefinition
@@ -205,17 +236,14 @@ QJsonObject SceneDefinition::toJson(const QString &path) const {
 
 SceneDefinition SceneDefinition::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto text = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return json::string(json::required(object, name, path), json::member(path, name));
-    };
-    const QString id = text("id");
-    const QString name = text("name");
-    const QString symbol = text("symbol");
-    const QString detail = text("detail");
+    const QString id = json::field(object, "id", path).string();
+    const QString name = json::field(object, "name", path).string();
+    const QString symbol = json::field(object, "symbol", path).string();
+    const QString detail = json::field(object, "detail", path).string();
 
-    const QString changesPath = json::member(path, QStringLiteral("changes"));
-    const QJsonArray flat = json::array(json::required(object, QStringLiteral("changes"), path), changesPath);
+    const json::Field changesField = json::field(object, "changes", path);
+    const QString &changesPath = changesField.path;
+    const QJsonArray flat = changesField.array();
     if (flat.size() % 2 != 0) {
         throw json::CodingError(QStringLiteral("Expected key/value pairs at %1 but found an odd number of elements.").arg(changesPath));
     }
@@ -249,14 +277,9 @@ QJsonObject Hotkey::toJson() const {
 
 Hotkey Hotkey::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto field = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return std::pair{json::required(object, name, path), json::member(path, name)};
-    };
-    const auto [keyCode, keyCodePath] = field("keyCode");
-    const auto [modifiers, modifiersPath] = field("modifiers");
-    const auto [label, labelPath] = field("label");
-    return Hotkey{json::uint32(keyCode, keyCodePath), json::uint32(modifiers, modifiersPath), json::string(label, labelPath)};
+    // Braced initialisation reads the fields in order, so the first bad one is the one reported.
+    return Hotkey{json::field(object, "keyCode", path).uint32(), json::field(object, "modifiers", path).uint32(),
+                  json::field(object, "label", path).string()};
 }
 
 // MARK: Preferences
@@ -314,56 +337,41 @@ QJsonObject Preferences::toJson() const {
 
 Preferences Preferences::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto required = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return std::pair{json::required(object, name, path), json::member(path, name)};
-    };
-    auto text = [&](const char *key) {
-        const auto [stored, at] = required(key);
-        return json::string(stored, at);
-    };
-    auto list = [&](const char *key) {
-        const auto [stored, at] = required(key);
-        return std::pair{json::array(stored, at), at};
-    };
 
     Preferences preferences;
+    preferences.schemaVersion = json::field(object, "schemaVersion", path).int64();
     {
-        const auto [stored, at] = required("schemaVersion");
-        preferences.schemaVersion = json::int64(stored, at);
-    }
-    {
-        const auto [items, at] = list("favorites");
+        const json::Field list = json::field(object, "favorites", path);
+        const QJsonArray items = list.array();
         preferences.favorites.clear();
-        for (qsizetype i = 0; i < items.size(); ++i) preferences.favorites.append(json::string(items.at(i), json::element(at, i)));
+        for (qsizetype i = 0; i < items.size(); ++i) preferences.favorites.append(json::string(items.at(i), json::element(list.path, i)));
     }
     {
-        const auto [items, at] = list("customActions");
-        for (qsizetype i = 0; i < items.size(); ++i) preferences.customActions.push_back(CustomAction::fromJson(items.at(i), json::element(at, i)));
+        const json::Field list = json::field(object, "customActions", path);
+        const QJsonArray items = list.array();
+        for (qsizetype i = 0; i < items.size(); ++i) preferences.customActions.push_back(CustomAction::fromJson(items.at(i), json::element(list.path, i)));
     }
     {
-        const auto [items, at] = list("scenes");
+        const json::Field list = json::field(object, "scenes", path);
+        const QJsonArray items = list.array();
         preferences.scenes.clear();
-        for (qsizetype i = 0; i < items.size(); ++i) preferences.scenes.push_back(SceneDefinition::fromJson(items.at(i), json::element(at, i)));
+        for (qsizetype i = 0; i < items.size(); ++i) preferences.scenes.push_back(SceneDefinition::fromJson(items.at(i), json::element(list.path, i)));
     }
-    preferences.appearance = text("appearance");
-    preferences.layout = text("layout");
+    preferences.appearance = json::field(object, "appearance", path).string();
+    preferences.layout = json::field(object, "layout", path).string();
+    preferences.pinned = json::field(object, "pinned", path).boolean();
     {
-        const auto [stored, at] = required("pinned");
-        preferences.pinned = json::boolean(stored, at);
-    }
-    {
-        const auto [stored, at] = required("hotkeys");
-        const QJsonObject keys = json::object(stored, at);
+        const json::Field stored = json::field(object, "hotkeys", path);
+        const QJsonObject keys = stored.object();
         preferences.hotkeys.clear();
         for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
-            preferences.hotkeys.insert_or_assign(it.key(), Hotkey::fromJson(it.value(), json::member(at, it.key())));
+            preferences.hotkeys.insert_or_assign(it.key(), Hotkey::fromJson(it.value(), json::member(stored.path, it.key())));
         }
     }
-    preferences.focusOn = text("focusOn");
-    preferences.focusOff = text("focusOff");
-    preferences.focusRead = text("focusRead");
-    preferences.musicApp = text("musicApp");
+    preferences.focusOn = json::field(object, "focusOn", path).string();
+    preferences.focusOff = json::field(object, "focusOff", path).string();
+    preferences.focusRead = json::field(object, "focusRead", path).string();
+    preferences.musicApp = json::field(object, "musicApp", path).string();
     if (const auto stored = json::optional(object, QStringLiteral("awakeUntil"))) {
         preferences.awakeUntil = json::number(*stored, json::member(path, QStringLiteral("awakeUntil")));
     }

@@ -27,7 +27,9 @@ public:
     enum Value : std::uint8_t { awake, desktop, dark, mic, dnd, hidden, dock, brightness, night, truetone, stage, widgets, lowpower };
 
     constexpr SettingKey(Value value) : m_value(value) {}
-    constexpr operator Value() const { return m_value; }
+    // Explicit, so that a key never passes silently as a number (to arg(), an index, arithmetic).
+    constexpr explicit operator Value() const { return m_value; }
+    constexpr Value value() const { return m_value; }
 
     static const std::array<SettingKey, 13> &allCases();
     // Exact, case-sensitive: any other text gives no key.
@@ -37,18 +39,21 @@ public:
     QJsonValue toJson() const { return rawValue(); }
     static SettingKey fromJson(const QJsonValue &value, const QString &path = QString());
 
-    // Equality comes from the conversion to Value.
+    friend constexpr bool operator==(SettingKey, SettingKey) = default;
 
 private:
     Value m_value;
 };
 
-inline size_t qHash(SettingKey key, size_t seed = 0) { return ::qHash(static_cast<int>(SettingKey::Value(key)), seed); }
+inline size_t qHash(SettingKey key, size_t seed = 0) { return ::qHash(static_cast<int>(key.value()), seed); }
 
 // Orders keys by raw value ("awake" < "brightness" < "dark" ...): the fixed order in which
 // scenes apply and list their settings. SettingKey itself has no ordering.
 struct RawValueOrder {
-    bool operator()(SettingKey a, SettingKey b) const { return a.rawValue() < b.rawValue(); }
+    bool operator()(SettingKey a, SettingKey b) const { return rank(a) < rank(b); }
+
+    // The key's place in raw-value order, from a fixed table (no strings built per comparison).
+    static int rank(SettingKey key);
 };
 
 // The value a setting takes: on/off, or a level (a fraction, only for brightness).
@@ -79,6 +84,11 @@ private:
 
     std::variant<bool, double> m_value;
 };
+
+// How far (strictly less) a level read back may lie from the level asked for and still count as
+// reached: a display lands near a brightness, not on it, and the brightness service confirms its
+// writes within this. SettingValue::matches() is the finer test of whether a value is unchanged.
+inline constexpr double kLevelConfirmationTolerance = 0.02;
 
 // Target values of a scene, at most one per key, iterated in ascending raw-value order.
 using SettingChanges = std::map<SettingKey, SettingValue, RawValueOrder>;
@@ -193,5 +203,5 @@ QString trimmedText(const QString &text);
 
 template <>
 struct std::hash<vantermoor::SettingKey> {
-    size_t operator()(vantermoor::SettingKey key) const noexcept { return static_cast<size_t>(vantermoor::SettingKey::Value(key)); }
+    size_t operator()(vantermoor::SettingKey key) const noexcept { return static_cast<size_t>(key.value()); }
 };

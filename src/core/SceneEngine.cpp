@@ -3,10 +3,12 @@
 #include "core/Error.h"
 #include "core/Json.h"
 #include "core/SceneJournal.h"
+#include "core/Scoped.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -38,24 +40,20 @@ QJsonObject SceneEntry::toJson(const QString &path) const {
 
 SceneEntry SceneEntry::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto required = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return std::pair{json::required(object, name, path), json::member(path, name)};
-    };
-    const auto [key, keyPath] = required("key");
-    const auto [before, beforePath] = required("before");
-    const auto [applied, appliedPath] = required("applied");
-    const auto [completed, completedPath] = required("completed");
-    const auto [manual, manualPath] = required("manual");
+    const json::Field key = json::field(object, "key", path);
+    const json::Field before = json::field(object, "before", path);
+    const json::Field applied = json::field(object, "applied", path);
+    const json::Field completed = json::field(object, "completed", path);
+    const json::Field manual = json::field(object, "manual", path);
     std::optional<QString> context;
     if (const auto stored = json::optional(object, QStringLiteral("context"))) {
         context = json::string(*stored, json::member(path, QStringLiteral("context")));
     }
-    return SceneEntry{SettingKey::fromJson(key, keyPath),
-                      SettingValue::fromJson(before, beforePath),
-                      SettingValue::fromJson(applied, appliedPath),
-                      json::boolean(completed, completedPath),
-                      json::boolean(manual, manualPath),
+    return SceneEntry{SettingKey::fromJson(key.value, key.path),
+                      SettingValue::fromJson(before.value, before.path),
+                      SettingValue::fromJson(applied.value, applied.path),
+                      completed.boolean(),
+                      manual.boolean(),
                       std::move(context)};
 }
 
@@ -83,49 +81,33 @@ QJsonObject SceneRun::toJson(const QString &path) const {
 
 SceneRun SceneRun::fromJson(const QJsonValue &value, const QString &path) {
     const QJsonObject object = json::object(value, path);
-    auto required = [&](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return std::pair{json::required(object, name, path), json::member(path, name)};
-    };
-    const auto [id, idPath] = required("id");
-    const auto [scene, scenePath] = required("scene");
-    const auto [start, startPath] = required("start");
-    const auto [entries, entriesPath] = required("entries");
-    const auto [problems, problemsPath] = required("problems");
-    const auto [needsRecovery, needsRecoveryPath] = required("needsRecovery");
+    const json::Field id = json::field(object, "id", path);
+    const json::Field scene = json::field(object, "scene", path);
+    const json::Field start = json::field(object, "start", path);
+    const json::Field entries = json::field(object, "entries", path);
+    const json::Field problems = json::field(object, "problems", path);
+    const json::Field needsRecovery = json::field(object, "needsRecovery", path);
 
-    SceneRun run(SceneDefinition::fromJson(scene, scenePath), json::number(start, startPath));
-    run.id = json::uuid(id, idPath);
+    SceneRun run(SceneDefinition::fromJson(scene.value, scene.path), start.number());
+    run.id = json::uuid(id.value, id.path);
     if (const auto stored = json::optional(object, QStringLiteral("end"))) {
         run.end = json::number(*stored, json::member(path, QStringLiteral("end")));
     }
-    const QJsonArray entryList = json::array(entries, entriesPath);
+    const QJsonArray entryList = entries.array();
     for (qsizetype i = 0; i < entryList.size(); ++i) {
-        run.entries.push_back(SceneEntry::fromJson(entryList.at(i), json::element(entriesPath, i)));
+        run.entries.push_back(SceneEntry::fromJson(entryList.at(i), json::element(entries.path, i)));
     }
-    const QJsonArray problemList = json::array(problems, problemsPath);
+    const QJsonArray problemList = problems.array();
     for (qsizetype i = 0; i < problemList.size(); ++i) {
-        run.problems.append(json::string(problemList.at(i), json::element(problemsPath, i)));
+        run.problems.append(json::string(problemList.at(i), json::element(problems.path, i)));
     }
-    run.needsRecovery = json::boolean(needsRecovery, needsRecoveryPath);
+    run.needsRecovery = needsRecovery.boolean();
     return run;
 }
 
 // MARK: SceneEngine
 
 namespace {
-
-// Holds `busy` true for the life of a begin() or restore(), whichever way it ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-    ~BusyScope() { m_busy = false; }
-
-private:
-    bool &m_busy;
-};
 
 // One key's failure as the user sees it: "dnd：<description>".
 QString problemLine(SettingKey key, const std::exception_ptr &error) {
@@ -134,12 +116,16 @@ QString problemLine(SettingKey key, const std::exception_ptr &error) {
 
 // Whether the key still carries the scene's change, so that writing `before` back undoes the
 // scene and nothing else. A confirmed entry carries it while the value still matches what was
-// read back. An unconfirmed one may have been moved near the target without reaching it (a
-// display asked for 0.4 that lands at 0.41): unless it still holds its earlier value, the
-// scene's own write moved it, and ending the scene must put that back.
+// read back. An unconfirmed one may or may not have been written: a value that is still the
+// earlier one carries nothing. A toggle that is not, holds the scene's value. A level that is
+// not may be the scene's write landed near the target (a display asked for 0.4 that stops at
+// 0.41), which ending the scene must put back, or a value the user chose by hand meanwhile,
+// which it must leave alone: only a value as close to the target as a display confirms is ours.
 bool carriesSceneChange(const SceneEntry &entry, const SettingValue &current) {
     if (entry.completed) return current.matches(entry.applied);
-    return !current.matches(entry.before);
+    if (current.matches(entry.before)) return false;
+    if (!entry.applied.isLevel()) return true;
+    return current.isLevel() && std::fabs(*current.number() - *entry.applied.number()) < kLevelConfirmationTolerance;
 }
 
 } // namespace
@@ -161,7 +147,8 @@ QCoro::Task<QStringList> SceneEngine::begin(SceneDefinition scene, Date now) {
     if (m_active) throw VantermoorError(QStringLiteral("请先结束或保留上一个场景"));
     if (scene.changes.empty()) throw VantermoorError(QStringLiteral("请至少选择一项设置"));
 
-    const BusyScope busy(m_busy);
+    // `busy` holds for the life of the operation, whichever way it ends.
+    const FlagScope busy(m_busy);
     m_stopRequested = false;
 
     SceneRun run(std::move(scene), now);
@@ -239,7 +226,7 @@ QCoro::Task<QStringList> SceneEngine::restore() {
     if (m_busy) throw VantermoorError(QStringLiteral("场景操作正在进行，请稍候"));
     if (!m_active) co_return QStringList();
 
-    const BusyScope busy(m_busy);
+    const FlagScope busy(m_busy);
     SceneRun run = *m_active;
     run.needsRecovery = true;
     m_active = run;

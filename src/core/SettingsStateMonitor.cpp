@@ -1,26 +1,11 @@
 #include "core/SettingsStateMonitor.h"
 
+#include "core/Scoped.h"
+
 #include <optional>
 #include <utility>
 
 namespace vantermoor {
-
-namespace {
-
-// Clears `reading` however the pass ends, including when `receive` throws, so that a failing
-// caller cannot leave the monitor believing a pass is still running.
-class ReadingScope {
-public:
-    explicit ReadingScope(bool &reading) : m_reading(reading) {}
-    ReadingScope(const ReadingScope &) = delete;
-    ReadingScope &operator=(const ReadingScope &) = delete;
-    ~ReadingScope() { m_reading = false; }
-
-private:
-    bool &m_reading;
-};
-
-} // namespace
 
 SettingsStateMonitor::SettingsStateMonitor(std::shared_ptr<SettingsGateway> gateway, std::vector<SettingKey> keys)
     : m_gateway(std::move(gateway)), m_keys(std::move(keys)) {}
@@ -36,9 +21,10 @@ QCoro::Task<void> SettingsStateMonitor::refresh(Allowed allowed, Receive receive
         m_refreshRequested = true;
         co_return;
     }
-    m_reading = true;
+    // Lowered however the pass ends, also when `receive` throws, so that a failing caller cannot
+    // leave the monitor believing a pass is still running.
+    const FlagScope reading(m_reading);
     m_refreshRequested = false;
-    const ReadingScope reading(m_reading);
 
     for (;;) {
         for (const SettingKey key : m_keys) {

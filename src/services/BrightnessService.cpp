@@ -1,6 +1,7 @@
 #include "services/BrightnessService.h"
 
 #include "core/Error.h"
+#include "core/Models.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace {
 
 // The dimmest brightness a new target may ask for.
 constexpr double kMinimumTarget = 0.05;
-// How far the read-back may be from the target and still confirm it (strictly less).
-constexpr double kTolerance = 0.02;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void BrightnessService::apply(double target) {
         throw VantermoorError(QStringLiteral("主显示器拒绝亮度调节"));
     }
     const double shown = read();
-    if (!(std::abs(shown - target) < kTolerance)) throw VantermoorError(QStringLiteral("亮度调节结果未能确认"));
+    if (!(std::abs(shown - target) < kLevelConfirmationTolerance)) throw VantermoorError(QStringLiteral("亮度调节结果未能确认"));
 }
 
 } // namespace vantermoor

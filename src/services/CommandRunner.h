@@ -46,11 +46,12 @@ private:
 // user. The child is sent SIGTERM after `timeout` seconds and SIGKILL one second later.
 //
 // Called on the main thread, which it never blocks: the child is started, read and waited for
-// on a thread of its own, and the caller resumes on the main thread.
+// on a background thread (kept for later runs), and the caller resumes on the main thread.
 QCoro::Task<QString> run(QString tool, QStringList arguments, double timeout);
 
 // Refuses the launch of every run called before now and sends SIGTERM to every child still
-// running. Runs called afterwards work normally. Never fails.
+// running and the rest of its process group, each process once. Runs called afterwards work
+// normally. Never fails.
 void cancelAll();
 
 } // namespace vantermoor::CommandRunner

@@ -2,83 +2,69 @@
 
 // The registry of the command runner's child processes. Private to the runner (and its tests).
 
+#include "core/Scoped.h"
+#include "services/ProcessSupervision.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <utility>
+#include <optional>
 #include <vector>
 
 namespace vantermoor {
 
-// A file descriptor, closed when it goes out of scope.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) noexcept : m_fd(fd) {}
-    UniqueFd(UniqueFd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd &operator=(UniqueFd &&other) noexcept {
-        if (this != &other) reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    UniqueFd(const UniqueFd &) = delete;
-    UniqueFd &operator=(const UniqueFd &) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const noexcept { return m_fd; }
-    explicit operator bool() const noexcept { return m_fd >= 0; }
-    void reset(int fd = -1) noexcept;
-
-private:
-    int m_fd = -1;
-};
-
-// A child ready to be launched. Every descriptor here is close-on-exec; the child gets the
-// write end of the pipe as its standard output and standard error and nothing else of ours.
+// A child ready to be launched. Both ends of the pipe are close-on-exec; the child gets the
+// write end as its standard output and standard error.
 struct PreparedCommand {
     QString tool;                      // the tool as the caller named it, for messages
     QByteArray executable;             // the file to execute
     std::vector<QByteArray> arguments; // the argument vector, the executable's name first
     UniqueFd outputRead;
     UniqueFd outputWrite;
-    UniqueFd wake; // an eventfd through which a cancel-all wakes the child's run
 };
 
-// One launched child, leader of its own process group.
+// One launched child, leader of its own process group, shared by its run and the registry.
 //
-// Only the run that launched a child ever reaps it, so only that run may signal the child's
-// process group: until the reap, the leader (even as a zombie) keeps its process id and so its
-// group id from being reused. Anyone else reaches the child through its pidfd, which names
-// this process and no other for as long as it is open.
+// Signals go by process id and process group id, which name this child and its group for as
+// long as it is not reaped. Reaping and signalling take the child's own lock, and nothing is
+// sent once it has been reaped, so no signal ever reaches a process that reused the id.
 class OwnedChild {
 public:
-    OwnedChild(pid_t pid, UniqueFd pidfd, UniqueFd wake) noexcept
-        : m_pid(pid), m_pidfd(std::move(pidfd)), m_wake(std::move(wake)) {}
+    OwnedChild(pid_t pid, process::ChildEnd end) noexcept : m_pid(pid), m_end(std::move(end)) {}
+    OwnedChild(const OwnedChild &) = delete;
+    OwnedChild &operator=(const OwnedChild &) = delete;
 
     pid_t pid() const noexcept { return m_pid; }
-    int pidfd() const noexcept { return m_pidfd.get(); }
-    int wakeFd() const noexcept { return m_wake.get(); }
+    // A descriptor that becomes readable once the child has ended; -1 where the platform has none.
+    int endDescriptor() const noexcept { return m_end.descriptor(); }
 
-    // Sends the signal to the child alone, through the pidfd: harmless once it has ended.
-    void signal(int signal) const noexcept;
-    // Sends SIGTERM to the child now (through the pidfd, harmless if it has ended) and asks
-    // its run to pass the signal on to the rest of the child's process group.
+    // SIGTERM to every process of the child's group, once per child whoever asks (a cancel-all,
+    // the time-out): a second SIGTERM makes some tools quit at once without their clean-up.
     void terminate() noexcept;
-    // For the run: whether a terminate was asked since the last call. Drains the wake-up.
-    bool takeTerminateRequest() noexcept;
+    // SIGKILL to every process of the child's group.
+    void kill() noexcept;
+    // Reaps the child if it has ended: its exit code or the number of the signal that ended it;
+    // nothing while it runs. Throws std::system_error when it cannot be reaped (another part of
+    // the process reaped it): it counts as reaped from then on.
+    std::optional<int> tryReap();
 
 private:
-    pid_t m_pid;
-    UniqueFd m_pidfd;
-    UniqueFd m_wake;
-    std::atomic<bool> m_terminateRequested{false};
+    // The signal reaches each process once: the group, and the child itself when it has left it
+    // (it is then looked at after the group was signalled, so that it is never missed).
+    void signalGroup(int signal) noexcept;
+
+    const pid_t m_pid;
+    std::mutex m_lock;
+    process::ChildEnd m_end;
+    bool m_reaped = false;
+    bool m_terminated = false;
 };
 
 class OwnedCommands {
@@ -94,12 +80,11 @@ public:
     // CommandRunner::LaunchError (nothing registered). Closes the child's end of the pipe.
     std::shared_ptr<OwnedChild> spawn(PreparedCommand &command, std::int64_t ticket);
 
-    // Unregisters the child. Must come before the child is reaped, so that no other child can
-    // be registered under the same process id meanwhile.
+    // Unregisters the child.
     void remove(const OwnedChild &child);
 
-    // Raises the generation, so that runs called before now launch nothing, and sends SIGTERM
-    // to every registered child.
+    // Raises the generation, so that runs called before now launch nothing, and sends SIGTERM to
+    // every registered child and its group (once, however many cancel-alls come).
     void cancel();
 
     // The number of registered children.

@@ -9,8 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +55,8 @@ protected:
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
     }
 
-    std::vector<CacheCandidate> scan() const { return CacheCatalog(home).scan(); }
+    // Scans under a locale given explicitly, so that the order does not depend on the machine's.
+    std::vector<CacheCandidate> scan() const { return CacheCatalog(home, QLocale(QLocale::English, QLocale::UnitedStates)).scan(); }
 
     static QStringList namesOf(const std::vector<CacheCandidate> &candidates) {
         QStringList names;
@@ -273,33 +272,24 @@ TEST_F(CacheCatalogTest, HomeIsStandardized) {
     EXPECT_EQ(catalog.scan()[0].id(), xcodeCache);
 }
 
-TEST(NaturalNameOrder, NumbersByValueAndLettersWithoutCaseUnderTheCLocale) {
-    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-    const struct {
-        const char *a;
-        const char *b;
-        int expected;
-    } cases[] = {
-        {"proj9", "proj10", -1},
-        {"proj10 / Build", "proj9 / Build", 1},
-        {"a2b", "a10a", -1},
-        {"file", "FILE", 0},
-        {"alpha", "Xcode", -1},
-        {"Xcode", "zeta", -1},
-        {"x01", "x1", 0},
-        {"x007", "x10", -1},
-        {"v99999999999999999999", "v100000000000000000000", -1},
-        {"abc", "abcd", -1},
-        {"", "a", -1},
-        {"proj / Build", "proj2 / Build", -1},
-        {"9", "a", -1},
-    };
-    for (const auto &c : cases) {
-        const QString a = QString::fromUtf8(c.a);
-        const QString b = QString::fromUtf8(c.b);
-        EXPECT_EQ(compareNamesNaturally(a, b), c.expected) << c.a << " vs " << c.b;
-        EXPECT_EQ(compareNamesNaturally(b, a), -c.expected) << c.b << " vs " << c.a;
+// Names are ordered as the given locale collates them, as a file browser there shows them:
+// numbers by value, accented letters with their base letter, Chinese as that locale sorts it.
+TEST_F(CacheCatalogTest, NamesFollowTheCollationOfTheLocaleGiven) {
+    for (const char *project : {"proj10", "proj9", "Fig", "Éclair", "Dock", "北京", "上海"}) {
+        makeFolder(derivedData + QLatin1Char('/') + QString::fromUtf8(project) + QStringLiteral("/Build"));
     }
+    makeFolder(xcodeCache);
+    const auto names = [&](const QLocale &locale) { return namesOf(CacheCatalog(home, locale).scan()); };
+
+    EXPECT_THAT(names(QLocale(QLocale::English, QLocale::UnitedStates)),
+                ElementsAre(QStringLiteral("Dock / Build"), QStringLiteral("Éclair / Build"), QStringLiteral("Fig / Build"),
+                            QStringLiteral("proj9 / Build"), QStringLiteral("proj10 / Build"), QStringLiteral("Xcode 应用缓存"),
+                            QStringLiteral("上海 / Build"), QStringLiteral("北京 / Build")));
+    // Pinyin: Běijīng before Shànghǎi, and Chinese names ahead of Latin ones.
+    EXPECT_THAT(names(QLocale(QLocale::Chinese, QLocale::China)),
+                ElementsAre(QStringLiteral("北京 / Build"), QStringLiteral("上海 / Build"), QStringLiteral("Dock / Build"),
+                            QStringLiteral("Éclair / Build"), QStringLiteral("Fig / Build"), QStringLiteral("proj9 / Build"),
+                            QStringLiteral("proj10 / Build"), QStringLiteral("Xcode 应用缓存")));
 }
 
 } // namespace

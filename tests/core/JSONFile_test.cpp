@@ -10,12 +10,35 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace vantermoor;
+
+namespace {
+
+// What fsync answers for a folder and for a file while a test scripts it (0: the real answer).
+std::atomic<int> folderSyncError{0};
+std::atomic<int> fileSyncError{0};
+
+} // namespace
+
+// Defined in the test program, this takes the place of the C library's fsync for every caller in
+// it, the store included: the test acts as a file system that cannot flush folders (or fails).
+extern "C" int fsync(int fd) {
+    struct stat status {};
+    const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    if (const int scripted = folder ? folderSyncError.load() : fileSyncError.load()) {
+        errno = scripted;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -194,6 +217,78 @@ TEST_F(JSONFileTest, ARecordThatCannotBeEncodedTouchesNothing) {
     EXPECT_THROW(elsewhere.save(broken), json::CodingError);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new")))) << "no folder is created for a record that cannot be written";
 
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("SceneRecovery.json")});
+}
+
+// Lets fsync answer `error` for folders (or files) until the end of the scope.
+class ScriptedSync {
+public:
+    ScriptedSync(std::atomic<int> &which, int error) : m_which(which) { m_which = error; }
+    ~ScriptedSync() { m_which = 0; }
+
+private:
+    std::atomic<int> &m_which;
+};
+
+TEST_F(JSONFileTest, AFolderThatCannotBeFlushedFailsNothingAfterTheRename) {
+    const QString target = path(QStringLiteral("SceneRecovery.json"));
+    const QString written = QStringLiteral("写入“%1”失败：").arg(target);
+    const QString removed = QStringLiteral("删除“%1”失败：").arg(target);
+    const struct {
+        const char *name;
+        int error;
+        QString saveFailure; // the start of the failure, empty for none
+        QString clearFailure;
+    } cases[] = {
+        {"EINVAL: the file system does not flush folders", EINVAL, {}, {}},
+        {"ENOTSUP: the file system does not flush folders", ENOTSUP, {}, {}},
+        {"EIO: a real failure", EIO, written, removed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FileSceneJournal journal(target);
+        const SceneRun run = sampleRun();
+        {
+            const ScriptedSync sync(folderSyncError, c.error);
+            QString failure;
+            try {
+                journal.save(run);
+            } catch (const FileError &error) {
+                failure = error.description();
+                EXPECT_EQ(error.code(), c.error);
+            }
+            EXPECT_TRUE(c.saveFailure.isEmpty() ? failure.isEmpty() : failure.startsWith(c.saveFailure)) << failure.toStdString();
+        }
+        // Either way the rename has landed: the journal holds the run, and nothing is left beside it.
+        EXPECT_EQ(journal.load(), std::optional<SceneRun>(run));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("SceneRecovery.json")});
+        {
+            const ScriptedSync sync(folderSyncError, c.error);
+            QString failure;
+            try {
+                journal.save(std::nullopt);
+            } catch (const FileError &error) {
+                failure = error.description();
+            }
+            EXPECT_TRUE(c.clearFailure.isEmpty() ? failure.isEmpty() : failure.startsWith(c.clearFailure)) << failure.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+
+    // A failure before the rename still fails the save and leaves the previous file as it was.
+    const JSONFile<SceneRun> store(target);
+    store.save(sampleRun());
+    const QByteArray before = contents(target);
+    SceneRun changed = sampleRun();
+    changed.problems.clear();
+    const ScriptedSync sync(fileSyncError, EINVAL);
+    try {
+        store.save(changed);
+        ADD_FAILURE() << "a save whose file was not flushed succeeded";
+    } catch (const FileError &error) {
+        EXPECT_TRUE(error.description().startsWith(written)) << error.description().toStdString();
+    }
+    EXPECT_EQ(contents(target), before);
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("SceneRecovery.json")});
 }
 

@@ -743,30 +743,40 @@ TEST_F(SceneEngineTest, RestorePutsBackALevelTheScenesOwnWriteMovedWithoutReachi
     EXPECT_FALSE(u.engine.active().has_value());
 }
 
-// An unconfirmed entry is left alone only while its key still holds the earlier value; in every
-// other case the earlier value is written back as for a confirmed one. On/off keys come out
-// exactly as they would without this rule: written back when they hold the target.
-TEST_F(SceneEngineTest, AnUnconfirmedEntryIsPutBackUnlessItsKeyStillHoldsItsEarlierValue) {
-    struct Case { SettingKey key; SettingValue before; SettingValue target; SettingValue current; bool written; };
+// An unconfirmed entry may or may not have been written. Its key is put back only while it holds
+// the scene's value: the earlier value means there is nothing to undo, and a level away from the
+// target (farther than a display confirms) is one the user chose by hand, which stays and is no
+// problem. On/off keys are written back whenever they hold the target.
+TEST_F(SceneEngineTest, AnUnconfirmedEntryIsPutBackOnlyWhileItsKeyHoldsTheScenesValue) {
+    struct Case { SettingKey key; SettingValue current; bool written; };
     const SettingKey brightness = SettingKey::brightness;
+    const auto level = &SettingValue::level;
     const Case cases[] = {
-        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.8), false},
-        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.8039), false},  // matches before
-        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.796), true},
-        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.6), true},
-        {brightness, SettingValue::level(0.8), SettingValue::level(0.4), SettingValue::level(0.4), true},
-        {SettingKey::dnd, off, on, off, false},
-        {SettingKey::dnd, off, on, on, true},
+        {brightness, level(0.8), false},     // the earlier value
+        {brightness, level(0.8039), false},  // matches the earlier value
+        {brightness, level(0.4), true},      // the target
+        {brightness, level(0.41), true},     // near the target, as a display lands
+        {brightness, level(0.4199), true},
+        {brightness, level(0.3801), true},
+        {brightness, level(0.4201), false},  // the user's value from here on
+        {brightness, level(0.3799), false},
+        {brightness, level(0.6), false},
+        {brightness, level(0.796), false},
+        {SettingKey::dnd, off, false},
+        {SettingKey::dnd, on, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.key.rawValue().toStdString() << " at " << logText(c.current).toStdString());
+        const bool isLevel = c.key == brightness;
+        const SettingValue before = isLevel ? level(0.8) : off;
+        const SettingValue target = isLevel ? level(0.4) : on;
         Rig t;
         t.gateway->set(c.key, c.current);
-        t.recover({SceneEntry{c.key, c.before, c.target, false, false, std::nullopt}});
+        t.recover({SceneEntry{c.key, before, target, false, false, std::nullopt}});
         EXPECT_EQ(t.restore(), QStringList());
         EXPECT_EQ(t.gateway->logOf(QStringLiteral("writeScene")),
-                  c.written ? QStringList{QStringLiteral("writeScene ") + c.key.rawValue() + QLatin1Char(' ') + logText(c.before)} : QStringList());
-        EXPECT_EQ(t.gateway->value(c.key), std::optional<SettingValue>(c.written ? c.before : c.current));
+                  c.written ? QStringList{QStringLiteral("writeScene ") + c.key.rawValue() + QLatin1Char(' ') + logText(before)} : QStringList());
+        EXPECT_EQ(t.gateway->value(c.key), std::optional<SettingValue>(c.written ? before : c.current));
         EXPECT_FALSE(t.engine.active().has_value());
     }
 }

@@ -447,6 +447,26 @@ TEST_F(SimHostTest, TheTrashIsTheSimulatedUsersAndTakesNothingOfThisMachine) {
     EXPECT_THROW(host->trash().moveToTrash(caches + QStringLiteral("/missing")), FileError);
 }
 
+TEST_F(SimHostTest, AConnectionBeingOpenedOutlivesTheHost) {
+    host->store().update([](QJsonObject &state) {
+        QJsonArray devices = arrayAt(state, {QStringLiteral("bluetooth"), QStringLiteral("devices")});
+        QJsonObject airPods = devices.at(2).toObject();
+        airPods.insert(QStringLiteral("connectMilliseconds"), 200);
+        devices.replace(2, airPods);
+        setValueAt(state, {QStringLiteral("bluetooth"), QStringLiteral("devices")}, devices);
+    });
+    QCoro::Task<BluetoothConnection> connecting = host->bluetooth().connect(QStringLiteral("ac-3c-0b-12-34-56"));
+    host.reset();
+
+    const auto connection = await(std::move(connecting));
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_TRUE(connection->deviceFound);
+    EXPECT_EQ(connection->status, kSuccess);
+    SimHost reopened(dir.filePath(QStringLiteral("mac")));
+    const auto devices = reopened.bluetooth().pairedDevices().value();
+    EXPECT_TRUE(devices.at(2).connected);
+}
+
 TEST_F(SimHostTest, WorkspaceNotificationsArriveAfterTheCallThatCausedThem) {
     std::vector<std::int32_t> activated;
     int wakes = 0;
@@ -469,6 +489,14 @@ TEST_F(SimHostTest, WorkspaceNotificationsArriveAfterTheCallThatCausedThem) {
     EXPECT_NE(front->pid, 1342);
     EXPECT_FALSE(front->hidden);
     EXPECT_EQ(front->activationPolicy, ActivationPolicy::Regular);
+}
+
+TEST_F(SimHostTest, WithoutAnApplicationObjectNotificationsStillWaitForTheEventLoop) {
+    QProcess child;
+    child.start(QStringLiteral(SIM_NOTIFICATIONS_CHILD), {dir.filePath(QStringLiteral("alone"))});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
 
 TEST_F(SimHostTest, TheApplicationsOwnPolicyAndActivationShowInTheWorkspace) {

@@ -5,25 +5,62 @@
 #include "support/Async.h"
 #include "support/PrintTo.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 using namespace vantermoor;
 using namespace vantermoor::testing;
+
+namespace {
+
+// A signal the test program sent: to a process, or to a process group (a negative target).
+struct Sent {
+    pid_t target;
+    int signal;
+    friend bool operator==(const Sent &, const Sent &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const Sent &sent) { return out << "kill(" << sent.target << ", " << sent.signal << ")"; }
+};
+
+std::mutex sentLock;
+std::vector<Sent> sent;
+
+// The signals sent to the process and to the group it leads.
+std::vector<Sent> sentTo(pid_t pid) {
+    std::lock_guard guard(sentLock);
+    std::vector<Sent> found;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(found), [pid](const Sent &s) { return s.target == pid || s.target == -pid; });
+    return found;
+}
+
+} // namespace
+
+// Defined in the test program, this takes the place of the C library's kill for every caller in
+// it, the runner included, and notes each signal before sending it.
+extern "C" int kill(pid_t target, int signal) noexcept {
+    {
+        std::lock_guard guard(sentLock);
+        sent.push_back({target, signal});
+    }
+    return static_cast<int>(::syscall(SYS_kill, target, signal));
+}
 
 namespace {
 
@@ -284,20 +321,65 @@ TEST_F(CommandRunnerTest, CancelAllTerminatesRunningChildren) {
     EXPECT_EQ(await(CommandRunner::run(later, {}, 5)), std::optional<QString>(QStringLiteral("after")));
 }
 
-// The threads of this process: a run's thread ends once it has handed over its result.
-qsizetype threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+// A tool may take a second SIGTERM for "quit now, skip the clean-up": each process gets one, be it
+// in the child's group or a child that left it, however many cancel-alls and time-outs come.
+TEST_F(CommandRunnerTest, EachProcessGetsOneSigterm) {
+    const struct {
+        const char *name;
+        QString body; // writes its process id to the file named by $1 once it is ready
+        double timeout;
+        QString error;
+        std::vector<int> toGroup; // the signals its group gets, in order
+        bool toChild;             // whether the child gets SIGTERM of its own
+    } cases[] = {
+        {"in its group", QStringLiteral("sleep 30 & echo $$ > \"$1\"; wait"), 30, noOutput(15), {SIGTERM}, false},
+        {"left its group", QStringLiteral("exec perl -e 'setpgrp(0, getpgrp(getppid())) or die; open(F, \">\", $ARGV[0]); print F \"$$\\n\"; close F; sleep 30' \"$1\""),
+         30, noOutput(15), {SIGTERM}, true},
+        // Terminated by the time-out first, it ignores the SIGTERM and is killed a second later.
+        {"after the time-out", QStringLiteral("trap '' TERM; echo $$ > \"$1\"; sleep 30"), kSetUp, noOutput(9), {SIGTERM, SIGKILL}, false},
+    };
+    std::vector<QString> pidFiles;
+    std::vector<std::shared_ptr<Finished>> results;
+    for (const auto &c : cases) {
+        pidFiles.push_back(dir.filePath(QStringLiteral("pid%1").arg(pidFiles.size())));
+        results.push_back(std::make_shared<Finished>());
+        track(script(QStringLiteral("tool%1").arg(results.size()), c.body), {pidFiles.back()}, c.timeout, results.back());
+    }
+    std::vector<pid_t> pids;
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(pidFiles.begin(), pidFiles.end(), [](const QString &f) { return QFileInfo(f).size() > 0; });
+    }));
+    for (const QString &pidFile : pidFiles) {
+        QFile file(pidFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        pids.push_back(file.readAll().trimmed().toInt());
+    }
+    // The time-out comes first for the last case.
+    ASSERT_TRUE(spinUntil([&] { return !sentTo(pids.back()).empty(); }));
+
+    CommandRunner::cancelAll();
+    CommandRunner::cancelAll();
+    ASSERT_TRUE(spinUntil([&] { return std::all_of(results.begin(), results.end(), [](const auto &r) { return r->done; }); }, 20s));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(results[i]->error, cases[i].error);
+        std::vector<Sent> expected;
+        for (const int signal : cases[i].toGroup) expected.push_back({-pids[i], signal});
+        if (cases[i].toChild) expected.push_back({pids[i], SIGTERM});
+        EXPECT_EQ(sentTo(pids[i]), expected);
+    }
+}
 
 TEST_F(CommandRunnerTest, DroppedRunEndsSafely) {
     const QString tool = script(QStringLiteral("short"), QStringLiteral("sleep 0.3; echo late"));
-    const qsizetype threads = threadCount();
     {
         auto dropped = CommandRunner::run(tool, {}, 5);
     }
     ASSERT_TRUE(spinUntil([] { return OwnedCommands::shared().count() == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return OwnedCommands::shared().count() == 0 && threadCount() == threads; }, 20s));
-    // The result is posted now: let it reach the abandoned coroutine, which then frees itself
-    // (a frame left behind would show as a leak when the test ends).
-    spin();
+    ASSERT_TRUE(spinUntil([] { return OwnedCommands::shared().count() == 0; }, 20s));
+    // The result is reported right after the child is unregistered: let it reach the abandoned
+    // coroutine, which then frees itself (a frame left behind would show as a leak at the end).
+    spinUntil([] { return false; }, 200ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -63,7 +63,7 @@ void MemoryGateway::setContext(SettingKey key, std::optional<QString> context) {
 void MemoryGateway::addRule(Operation operation, SettingKey key, Effect effect, int nth, QString message,
                             std::optional<SettingValue> landing) {
     operation = counted(operation);
-    const long done = m_calls[{static_cast<int>(operation), static_cast<int>(SettingKey::Value(key))}];
+    const long done = m_calls[{static_cast<int>(operation), static_cast<int>(key.value())}];
     const long first = nth == 0 ? done + 1 : done + nth;
     const long last = nth == 0 ? -1 : first;
     m_rules.push_back(Rule{operation, key, effect, first, last, std::move(message), std::move(landing)});
@@ -99,7 +99,7 @@ QStringList MemoryGateway::logOf(const QString &prefix) const {
 
 std::vector<MemoryGateway::Rule> MemoryGateway::rulesFor(Operation operation, SettingKey key) {
     operation = counted(operation);
-    const long call = ++m_calls[{static_cast<int>(operation), static_cast<int>(SettingKey::Value(key))}];
+    const long call = ++m_calls[{static_cast<int>(operation), static_cast<int>(key.value())}];
     std::vector<Rule> matching;
     for (const Rule &rule : m_rules) {
         if (rule.operation == operation && rule.key == key && call >= rule.first && (rule.last < 0 || call <= rule.last)) {

@@ -6,6 +6,7 @@
 #include "platform/sim/StateStore.h"
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 
 #include <functional>
@@ -16,9 +17,10 @@
 
 namespace vantermoor::platform::sim {
 
-// Delivers a notification on the main thread's queue, after the call or event that caused it
-// returned (at once when there is no application object).
-void post(std::function<void()> delivery);
+// Delivers a notification through the event queue of the thread `context` lives in (the main
+// thread, for the areas), never inside the call or event that caused it. Without an application
+// object it waits in that queue until an event loop runs; it is dropped when `context` goes first.
+void post(QObject &context, std::function<void()> delivery);
 
 class SimPreferenceDomains final : public PreferenceDomains {
 public:
@@ -162,6 +164,7 @@ private:
     QString m_bundleFolder;
     std::vector<std::function<void(const RunningApplication &)>> m_activationObservers;
     std::vector<std::function<void()>> m_wakeObservers;
+    QObject m_notifications;  // what notifications are posted to
 };
 
 // This process's application: its activation policy lives in the state ("application"), so
@@ -265,6 +268,7 @@ private:
     StateStore &m_store;
     std::shared_ptr<TapRegistry> m_registry;
     std::vector<std::function<void(MouseButton)>> m_mouseObservers;
+    QObject m_notifications;  // what notifications are posted to
 };
 
 class SimBundle final : public Bundle {

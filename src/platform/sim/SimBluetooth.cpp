@@ -49,6 +49,9 @@ std::optional<std::vector<PairedDevice>> SimBluetooth::pairedDevices() {
 }
 
 QCoro::Task<BluetoothConnection> SimBluetooth::connect(QString address) {
+    // The host may go while the device is being paged: after the wait nothing of this object is
+    // used, and the state is reached through a store of its own over the host's folder.
+    const QString folder = m_store.folder();
     const QString wanted = normalised(address);
     qsizetype index = -1;
     std::chrono::milliseconds delay{0};
@@ -70,7 +73,8 @@ QCoro::Task<BluetoothConnection> SimBluetooth::connect(QString address) {
     // Opening a connection takes the device's time to answer; the caller waits without blocking.
     co_await QCoro::sleepFor(delay);
     if (index < 0) co_return BluetoothConnection{false, kSuccess};
-    const Status status = applyChange(m_store, Change{
+    StateStore store(folder, StateStore::Open::ExistingOnly);
+    const Status status = applyChange(store, Change{
         QStringLiteral("bluetooth.connect"),
         wanted,
         [](const QJsonObject &state) { return valueAt(state, kDevices); },

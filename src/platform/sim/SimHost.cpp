@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Json.h"
+#include "core/Scoped.h"
 #include "platform/sim/FocusState.h"
 #include "platform/sim/PowerState.h"
 #include "platform/sim/PreferenceState.h"
@@ -35,15 +36,13 @@ void makeFolder(const QString &path) {
 void writeIfMissing(const QString &path, const QByteArray &content) {
     if (QFileInfo::exists(path)) return;
     makeFolder(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd) {
         if (errno == EEXIST) return;
-        throw FileError::from(QStringLiteral("创建"), path, errno);
+        FileError::fail(QStringLiteral("创建"), path, errno);
     }
-    const ssize_t written = ::write(fd, content.constData(), static_cast<size_t>(content.size()));
-    const int code = errno;
-    ::close(fd);
-    if (written != content.size()) throw FileError::from(QStringLiteral("写入"), path, code);
+    const ssize_t written = ::write(fd.get(), content.constData(), static_cast<size_t>(content.size()));
+    if (written != content.size()) FileError::fail(QStringLiteral("写入"), path, written < 0 ? errno : EIO);
 }
 
 // Points bin/<name> at the tool executable; a link to an older build is replaced.

@@ -198,7 +198,7 @@ void SimEventTaps::observeMouseDownInOtherApplications(std::function<void(MouseB
 
 void SimEventTaps::clickInOtherApplication(MouseButton button) {
     if (m_mouseObservers.empty()) return;
-    post([observers = m_mouseObservers, button] {
+    post(m_notifications, [observers = m_mouseObservers, button] {
         for (const auto &observer : observers) observer(button);
     });
 }

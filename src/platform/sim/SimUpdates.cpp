@@ -165,7 +165,7 @@ public:
         if (!canCheckForUpdates()) return false;
         m_cycleRunning = true;
         reportCanCheck();
-        post([weak = weak_from_this(), userInitiated] {
+        post(m_notifications, [weak = weak_from_this(), userInitiated] {
             if (const auto self = weak.lock()) self->runCycle(userInitiated);
         });
         return true;
@@ -264,7 +264,9 @@ private:
         m_cycleRunning = false;
         const int generation = ++m_generation;
         auto install = [weak = weak_from_this(), generation] {
-            post([weak, generation] {
+            const auto owner = weak.lock();
+            if (!owner) return;
+            post(owner->m_notifications, [weak, generation] {
                 const auto self = weak.lock();
                 if (self && self->m_generation == generation && self->m_ready) self->install();
             });
@@ -323,6 +325,7 @@ private:
     int m_lastObservation = 0;
     Observers m_canCheckObservers;
     Observers m_automaticObservers;
+    QObject m_notifications;  // what the framework's later steps are posted to
 };
 
 namespace {

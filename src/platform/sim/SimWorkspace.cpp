@@ -5,7 +5,6 @@
 #include "platform/sim/SimAreas.h"
 #include "platform/sim/WorkspaceState.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -291,26 +290,22 @@ void SimWorkspace::observeWake(std::function<void()> observer) {
     if (observer) m_wakeObservers.push_back(std::move(observer));
 }
 
-void post(std::function<void()> delivery) {
-    if (QCoreApplication *application = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(application, std::move(delivery), Qt::QueuedConnection);
-    } else {
-        delivery();
-    }
+void post(QObject &context, std::function<void()> delivery) {
+    QMetaObject::invokeMethod(&context, std::move(delivery), Qt::QueuedConnection);
 }
 
 void SimWorkspace::notifyActivation(std::int32_t pid) {
     if (m_activationObservers.empty()) return;
     const auto application = this->application(pid);
     if (!application) return;
-    post([observers = m_activationObservers, application = *application] {
+    post(m_notifications, [observers = m_activationObservers, application = *application] {
         for (const auto &observer : observers) observer(application);
     });
 }
 
 void SimWorkspace::notifyWake() {
     if (m_wakeObservers.empty()) return;
-    post([observers = m_wakeObservers] {
+    post(m_notifications, [observers = m_wakeObservers] {
         for (const auto &observer : observers) observer();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/JSONFile.h"
+#include "core/Scoped.h"
 #include "core/Json.h"
 #include "platform/sim/DefaultMac.h"
 
@@ -27,37 +28,18 @@ const QString kMarkerFile = QStringLiteral(".vantermoor-host");
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
-[[noreturn]] void fail(const QString &operation, const QString &path, int code) {
-    throw FileError::from(operation, path, code);
-}
-
-// Holds the host's exclusive lock for its lifetime.
+// Holds the host's exclusive lock for its lifetime; closing the descriptor releases it.
 class HostLock {
 public:
-    explicit HostLock(const QString &path) {
-        m_fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) fail(QStringLiteral("打开锁文件"), path, errno);
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(m_fd);
-            fail(QStringLiteral("锁定"), path, code);
+    explicit HostLock(const QString &path) : m_fd(::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (!m_fd) FileError::fail(QStringLiteral("打开锁文件"), path, errno);
+        while (::flock(m_fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) FileError::fail(QStringLiteral("锁定"), path, errno);
         }
     }
-    ~HostLock() { ::close(m_fd); }  // closing releases the lock
-    HostLock(const HostLock &) = delete;
-    HostLock &operator=(const HostLock &) = delete;
 
 private:
-    int m_fd = -1;
-};
-
-// Closes a file descriptor on every path.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
+    UniqueFd m_fd;
 };
 
 bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -89,17 +71,17 @@ StateStore::StateStore(QString folder, Open mode) : m_folder(QDir::cleanPath(QDi
     } else {
         const QFileInfo parent(QFileInfo(m_folder).absolutePath());
         if (!parent.exists() && !QDir().mkpath(parent.absoluteFilePath())) {
-            fail(QStringLiteral("创建文件夹"), parent.absoluteFilePath(), EACCES);
+            FileError::fail(QStringLiteral("创建文件夹"), parent.absoluteFilePath(), EACCES);
         }
-        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) fail(QStringLiteral("创建文件夹"), m_folder, errno);
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) FileError::fail(QStringLiteral("创建文件夹"), m_folder, errno);
         struct stat info {};
-        if (::lstat(path.constData(), &info) != 0) fail(QStringLiteral("读取文件夹信息"), m_folder, errno);
-        if (!S_ISDIR(info.st_mode)) fail(QStringLiteral("打开模拟主机文件夹"), m_folder, ENOTDIR);
+        if (::lstat(path.constData(), &info) != 0) FileError::fail(QStringLiteral("读取文件夹信息"), m_folder, errno);
+        if (!S_ISDIR(info.st_mode)) FileError::fail(QStringLiteral("打开模拟主机文件夹"), m_folder, ENOTDIR);
         // The host's state is private to its user: a folder of someone else is refused, and our
         // own is kept at 0700 whatever it was created with.
-        if (info.st_uid != ::geteuid()) fail(QStringLiteral("打开模拟主机文件夹"), m_folder, EPERM);
+        if (info.st_uid != ::geteuid()) FileError::fail(QStringLiteral("打开模拟主机文件夹"), m_folder, EPERM);
         if ((info.st_mode & 07777) != 0700 && ::chmod(path.constData(), 0700) != 0) {
-            fail(QStringLiteral("设置文件夹权限"), m_folder, errno);
+            FileError::fail(QStringLiteral("设置文件夹权限"), m_folder, errno);
         }
         const QString marker = m_folder + QLatin1Char('/') + kMarkerFile;
         if (!QFileInfo::exists(marker)) {
@@ -141,18 +123,18 @@ QJsonObject StateStore::read() const {
 QJsonObject StateStore::readFile(bool *missing) const {
     *missing = false;
     const QString path = statePath();
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         if (errno == ENOENT) {
             *missing = true;
             return {};
         }
-        fail(QStringLiteral("打开"), path, errno);
+        FileError::fail(QStringLiteral("打开"), path, errno);
     }
-    const Descriptor closer{fd};
+    const int fd = file.get();
 
     struct stat info {};
-    if (::fstat(fd, &info) != 0) fail(QStringLiteral("读取文件信息"), path, errno);
+    if (::fstat(fd, &info) != 0) FileError::fail(QStringLiteral("读取文件信息"), path, errno);
     {
         std::lock_guard guard(m_mutex);
         if (m_cache && m_cache->matches(info)) return m_cache->state;
@@ -164,7 +146,7 @@ QJsonObject StateStore::readFile(bool *missing) const {
         const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            fail(QStringLiteral("读取"), path, errno);
+            FileError::fail(QStringLiteral("读取"), path, errno);
         }
         if (got == 0) break;
         done += got;
