@@ -55,20 +55,6 @@ void makeFolders(const QString &folder) {
     if (::chmod(native.constData(), 0700) != 0) FileError::fail(kCreateFolder, folder, errno);
 }
 
-void writeAll(int fd, const QByteArray &bytes, const QString &path) {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            FileError::fail(kWrite, path, errno);
-        }
-        data += written;
-        left -= written;
-    }
-}
-
 // Pushes what was written through `fd` to stable storage. On macOS fsync only hands the data
 // to the drive, which may keep it in its cache and write it after the rename that follows; a
 // power loss could then leave the new name on content that never arrived. F_FULLFSYNC makes
@@ -95,6 +81,20 @@ void syncFolderOf(const QString &path, const QString &operation) {
 }
 
 } // namespace
+
+void writeAll(int fd, const QByteArray &bytes, const QString &path) {
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            FileError::fail(kWrite, path, errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
 
 std::optional<QByteArray> readIfPresent(const QString &path) {
     const QByteArray native = QFile::encodeName(path);

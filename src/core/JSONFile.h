@@ -30,6 +30,10 @@ std::optional<QByteArray> readIfPresent(const QString &path);
 // survive a power loss. Every failure names the file.
 void replaceAtomically(const QString &path, const QByteArray &bytes);
 
+// Writes every byte to the descriptor, going on after interrupted and partial writes. Fails with
+// FileError naming `path`.
+void writeAll(int fd, const QByteArray &bytes, const QString &path);
+
 // Removes the file at `path` and flushes its folder, as replaceAtomically() does, so that the
 // removal is durable; nothing happens when there is none. Never removes a folder.
 void removeIfPresent(const QString &path);

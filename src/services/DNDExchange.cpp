@@ -1,7 +1,9 @@
 #include "services/DNDExchange.h"
 
 #include "core/Error.h"
+#include "core/JSONFile.h"
 #include "core/Json.h"
+#include "core/Scoped.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,31 +25,19 @@ constexpr qsizetype kStateLimit = 4095;
     throw VantermoorError(QStringLiteral("勿扰状态未能确认，请重新安装配套快捷指令后重试"));
 }
 
-// Closes the descriptor when the scope ends.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 } // namespace
 
 DNDExchange::DNDExchange(const QString &temporaryFolder, const QUuid &id)
     : m_folder(temporaryFolder + QStringLiteral("/Vantermoor-DND-") + json::uuidText(id)) {
     // mkdir creates nothing on the way and refuses anything already at the name (a link
     // included), so the folder is ours alone from the start.
-    if (::mkdir(QFile::encodeName(m_folder).constData(), 0700) != 0) {
-        const int code = errno;
-        const QString folder = std::exchange(m_folder, QString());
-        throw FileError::from(QStringLiteral("创建文件夹"), folder, code);
-    }
+    if (::mkdir(QFile::encodeName(m_folder).constData(), 0700) != 0) FileError::fail(QStringLiteral("创建文件夹"), m_folder, errno);
 }
 
 DNDExchange::~DNDExchange() {
     // Links inside are removed, never followed. A failure leaves the folder behind, which
     // nothing reads again.
-    if (!m_folder.isEmpty()) QDir(m_folder).removeRecursively();
+    QDir(m_folder).removeRecursively();
 }
 
 QString DNDExchange::commandPath() const { return m_folder + QStringLiteral("/command.txt"); }
@@ -56,32 +46,24 @@ QString DNDExchange::statePath() const { return m_folder + QStringLiteral("/stat
 
 void DNDExchange::writeCommand(const QString &command) {
     const QString path = commandPath();
-    const QByteArray bytes = command.toUtf8();
-    Descriptor file{::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (file.fd < 0) throw FileError::from(QStringLiteral("创建"), path, errno);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(file.fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) throw FileError::from(QStringLiteral("写入"), path, count < 0 ? errno : EIO);
-        written += count;
-    }
-    const int descriptor = std::exchange(file.fd, -1);
-    if (::close(descriptor) != 0) throw FileError::from(QStringLiteral("写入"), path, errno);
+    UniqueFd file(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file) FileError::fail(QStringLiteral("创建"), path, errno);
+    file::writeAll(file.get(), command.toUtf8(), path);
+    if (file.close() != 0) FileError::fail(QStringLiteral("写入"), path, errno);
 }
 
 QString DNDExchange::readState() const {
     // Not following a link, and not waiting on a pipe someone put in the file's place.
-    Descriptor file{::open(QFile::encodeName(statePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0) unconfirmed();
+    const UniqueFd file(::open(QFile::encodeName(statePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file) unconfirmed();
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) unconfirmed();
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) unconfirmed();
 
     // One byte more than an answer may hold tells a file that is too long, without reading it.
     QByteArray bytes(kStateLimit + 1, Qt::Uninitialized);
     qsizetype length = 0;
     while (length < bytes.size()) {
-        const ssize_t count = ::read(file.fd, bytes.data() + length, static_cast<size_t>(bytes.size() - length));
+        const ssize_t count = ::read(file.get(), bytes.data() + length, static_cast<size_t>(bytes.size() - length));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) unconfirmed();
         if (count == 0) break;

@@ -7,15 +7,17 @@
 // Control Centre at that moment.
 
 #include "core/DNDShortcut.h"
+#include "core/Error.h"
 #include "core/JSONFile.h"
+#include "core/Scoped.h"
 #include "platform/sim/FocusState.h"
 #include "platform/sim/SimTools.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,14 +52,11 @@ bool insideHost(const StateStore &store, const QString &path) {
 }
 
 // Writes the answer as the shortcut's text output: the line alone, without a line end.
-// Answers 0, or the errno of the failure.
-int writeOutput(const QString &path, const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    const int written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() ? 0 : (errno ? errno : EIO);
-    const int closed = ::close(fd) == 0 ? 0 : errno;
-    return written ? written : closed;
+void writeOutput(const QString &path, const QString &text) {
+    UniqueFd file(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file) FileError::fail(QStringLiteral("写入"), path, errno);
+    file::writeAll(file.get(), text.toUtf8(), path);
+    if (file.close() != 0) FileError::fail(QStringLiteral("写入"), path, errno);
 }
 
 int runCompanion(StateStore &store, const QString &inputPath, const QString &outputPath) {
@@ -79,11 +78,7 @@ int runCompanion(StateStore &store, const QString &inputPath, const QString &out
         if (otherFocus) setFocusMode(store, *otherFocus);
     }
 
-    if (outputPath.isEmpty()) return 0;
-    if (const int error = writeOutput(outputPath, QStringLiteral("vantermoor-dnd-v1:") + focusMode(store.read()))) {
-        printError(QStringLiteral("Error: The output couldn’t be written to “%1”: %2\n").arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
-        return 1;
-    }
+    if (!outputPath.isEmpty()) writeOutput(outputPath, QStringLiteral("vantermoor-dnd-v1:") + focusMode(store.read()));
     return 0;
 }
 
