@@ -44,7 +44,9 @@ struct Mac {
         auto gateway = std::make_shared<SystemGateway>(host, gatewayWithoutPauses());
         SceneEngine engine(gateway, std::make_shared<FileSceneJournal>(journal));
         engine.loadRecovery();
-        if (engine.active()) EXPECT_TRUE(engine.active()->needsRecovery);
+        if (engine.active()) {
+            EXPECT_TRUE(engine.active()->needsRecovery);
+        }
         EXPECT_EQ(await(engine.restore(), kSceneWatchdog), std::optional(QStringList()));
         EXPECT_FALSE(engine.active().has_value());
         EXPECT_FALSE(QFileInfo::exists(journal)) << "the journal is gone after the recovery";
