@@ -32,17 +32,30 @@ public:
         return all;
     }
     // Every running timer ticks once, as when its interval has passed.
-    void tick() {
+    void tick() { tickWhere([](const Entry &) { return true; }); }
+    // Every running timer of that interval ticks once.
+    void tick(std::chrono::milliseconds interval) {
+        tickWhere([interval](const Entry &entry) { return entry.interval == interval; });
+    }
+    // How many timers of that interval are running.
+    std::size_t running(std::chrono::milliseconds interval) const {
+        return static_cast<std::size_t>(std::count_if(m_state->entries.begin(), m_state->entries.end(), [interval](const auto &entry) {
+            return entry->running && entry->interval == interval;
+        }));
+    }
+
+private:
+    template <typename Predicate>
+    void tickWhere(Predicate selected) {
         const auto entries = m_state->entries;
         for (const auto &entry : entries) {
-            if (!entry->running) continue;
+            if (!entry->running || !selected(*entry)) continue;
             // A copy: the tick may stop its own timer.
             const auto tick = entry->tick;
             tick();
         }
     }
 
-private:
     struct Entry {
         std::chrono::milliseconds interval;
         std::function<void()> tick;
