@@ -1,0 +1,421 @@
+#pragma once
+
+#include "app/AppUpdateController.h"
+#include "app/RepeatingTimer.h"
+#include "app/model/ReadState.h"
+#include "app/model/SheetRoute.h"
+#include "core/Catalog.h"
+#include "core/Clock.h"
+#include "core/DNDShortcut.h"
+#include "core/JSONFile.h"
+#include "core/Models.h"
+#include "core/SceneEngine.h"
+#include "core/SettingsStateMonitor.h"
+#include "platform/Host.h"
+#include "services/AudioService.h"
+#include "services/DisplayModeService.h"
+#include "services/Pause.h"
+#include "services/PowerService.h"
+#include "services/SystemGateway.h"
+#include "services/WindowHidingService.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantermoor {
+
+// What the model counts time with and how it reaches the system; the defaults are the real ones.
+struct AppModelOptions {
+    // The 4-second refresh, the 1-second clock, the 3-second toast and the update controller's
+    // 1-second retry; the main thread's timers when empty.
+    TimerFactory timers;
+    // The published clock, keep-awake end times, the names of backup copies.
+    WallClock now = currentDate;
+    // Measures the shut-down's wait for the scene engine.
+    MonotonicClock monotonic = monotonicSeconds;
+    // The read-back pauses of a write, the steps of the shut-down's wait, the settle time of
+    // hiding other applications.
+    Pause pause = pauseFor;
+    SystemGatewayOptions gateway;
+    // Where the setting reads and writes go (the scene engine's, the state monitor's and those of
+    // set()); the system gateway when empty. Tests put a gateway here whose calls they suspend.
+    std::shared_ptr<SettingsGateway> settings;
+};
+
+// The application's single coordinator. It owns the preferences and their file, the last read
+// state of every setting, the system gateway, the display-mode service, the scene engine with its
+// journal, the settings-state monitor, the update controller, the ids of the operations in
+// progress, the sheet routing and the two feedback channels: a persistent banner for failures
+// and a three-second toast for successes. Views read its published properties and act only
+// through its operations.
+//
+// One class, its operations in files by concern: AppModel.cpp (published state, feedback,
+// sheets and pages), AppModelStartup.cpp (construction and the preferences file),
+// AppModelRefresh.cpp (timers, the clock tick, the refresh cycle, shut-down),
+// AppModelWrites.cpp (setting writes and action dispatch), AppModelScenes.cpp (scenes) and
+// AppModelChoices.cpp (devices, energy, resolution, disks).
+//
+// Main thread only. Every assignment of a published property emits its change signal, also
+// when the value is unchanged; the refresh cycle assigns only what changed, so that views stay
+// quiet. Guarded operations refuse silently while shutting down, while their busy id is taken,
+// while the scene engine is busy or while a scene is starting. The tasks the model starts by
+// itself (timer ticks, the refresh after a write) start only while the model exists; the model
+// must outlive a task once it runs, as it lives as long as the process and shutdown() ends
+// what is still running.
+class AppModel final : public QObject {
+    Q_OBJECT
+    // The persisted user settings; assigning them saves "Preferences.json" once the model is ready.
+    Q_PROPERTY(vantermoor::Preferences preferences READ preferences NOTIFY preferencesAssigned)
+    // The last read state per setting; a key without an entry has not been read yet.
+    Q_PROPERTY(vantermoor::ReadStates states READ states NOTIFY statesChanged)
+    // Whether the Do Not Disturb companion shortcut is installed.
+    Q_PROPERTY(vantermoor::DNDInstallation focusInstallation READ focusInstallation NOTIFY focusInstallationChanged)
+    // The ids of the operations in progress.
+    Q_PROPERTY(QSet<QString> busy READ busy NOTIFY busyChanged)
+    // The settings page shown, the button library's search text and category filter.
+    Q_PROPERTY(QString page READ page NOTIFY pageChanged)
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
+    // The panel's tab ("常用" or "全部") and search text.
+    Q_PROPERTY(QString panelTab READ panelTab NOTIFY panelTabChanged)
+    Q_PROPERTY(QString panelQuery READ panelQuery NOTIFY panelQueryChanged)
+    // The persistent failure line (empty: none) and the transient success line (empty: none).
+    Q_PROPERTY(QString banner READ banner NOTIFY bannerChanged)
+    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    // The interactive actions of the running scene still to be done by hand.
+    Q_PROPERTY(std::optional<vantermoor::SceneActionQueue> sceneActionQueue READ sceneActionQueue NOTIFY sceneActionQueueChanged)
+    // Screen cleaning or the keyboard lock is in progress.
+    Q_PROPERTY(bool cleanerActive READ cleanerActive NOTIFY cleanerActiveChanged)
+    // A scene is being started.
+    Q_PROPERTY(bool sceneStarting READ sceneStarting NOTIFY sceneStartingChanged)
+    // The sheet to show (absent: none) and the window that shows it ("panel" or "settings").
+    Q_PROPERTY(std::optional<vantermoor::SheetRoute> sheet READ sheet NOTIFY sheetChanged)
+    Q_PROPERTY(QString sheetHost READ sheetHost NOTIFY sheetHostChanged)
+    // The audio outputs and the default output's id.
+    Q_PROPERTY(std::vector<vantermoor::AudioDeviceInfo> devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(std::optional<std::uint32_t> outputID READ outputID NOTIFY outputIDChanged)
+    // The last power snapshot and the last snapshot's failure (empty after a success).
+    Q_PROPERTY(std::optional<vantermoor::PowerSnapshot> quickPower READ quickPower NOTIFY quickPowerChanged)
+    Q_PROPERTY(QString quickPowerError READ quickPowerError NOTIFY quickPowerErrorChanged)
+    // The displays with their modes and the last display snapshot's failure.
+    Q_PROPERTY(std::vector<vantermoor::DisplayInfo> quickDisplays READ quickDisplays NOTIFY quickDisplaysChanged)
+    Q_PROPERTY(QString quickDisplayError READ quickDisplayError NOTIFY quickDisplayErrorChanged)
+    // The paired Bluetooth devices last read, and whether they have been asked for.
+    Q_PROPERTY(std::vector<vantermoor::BluetoothInfo> bluetooth READ bluetooth NOTIFY bluetoothChanged)
+    Q_PROPERTY(bool bluetoothRequested READ bluetoothRequested NOTIFY bluetoothRequestedChanged)
+    // The removable volumes.
+    Q_PROPERTY(std::vector<vantermoor::VolumeInfo> volumes READ volumes NOTIFY volumesChanged)
+    // The global shortcuts that could not be registered.
+    Q_PROPERTY(QStringList hotkeyErrors READ hotkeyErrors NOTIFY hotkeyErrorsChanged)
+    // The current time as the countdowns see it.
+    Q_PROPERTY(double clock READ clock NOTIFY clockChanged)
+    // Whether the application launches at login.
+    Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY loginEnabledChanged)
+    // The resolution preview in progress and when it reverts by itself.
+    Q_PROPERTY(std::optional<vantermoor::DisplayPreviewToken> resolutionToken READ resolutionToken NOTIFY resolutionTokenChanged)
+    Q_PROPERTY(std::optional<double> resolutionDeadline READ resolutionDeadline NOTIFY resolutionDeadlineChanged)
+
+public:
+    // The data folder's name under the user's application-support folder.
+    static const QString kSupportFolderName;
+
+    // Loads "Preferences.json" from `baseDirectory`, or from the application-support folder
+    // "青禾小舟" when none is given; a base directory (acceptance testing) also switches the
+    // online update check off. Never fails: what could not be loaded is named in the banner.
+    AppModel(platform::Host &host, std::optional<QString> baseDirectory, AppModelOptions options = {}, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // MARK: Published state
+
+    const Preferences &preferences() const { return m_preferences; }
+    // Stores the record and, once the model is ready, saves it and calls preferencesChanged.
+    void setPreferences(Preferences preferences);
+    const ReadStates &states() const { return m_states; }
+    const DNDInstallation &focusInstallation() const { return m_focusInstallation; }
+    const QSet<QString> &busy() const { return m_busy; }
+    const QString &page() const { return m_page; }
+    void setPage(QString page);
+    const QString &query() const { return m_query; }
+    void setQuery(QString query);
+    const QString &category() const { return m_category; }
+    void setCategory(QString category);
+    const QString &panelTab() const { return m_panelTab; }
+    void setPanelTab(QString tab);
+    const QString &panelQuery() const { return m_panelQuery; }
+    void setPanelQuery(QString query);
+    const QString &banner() const { return m_banner; }
+    // The feedback bar clears the banner; the delegate reports its own failures here.
+    void setBanner(QString banner);
+    const QString &toast() const { return m_toast; }
+    const std::optional<SceneActionQueue> &sceneActionQueue() const { return m_sceneActionQueue; }
+    bool cleanerActive() const { return m_cleanerActive; }
+    // Mirrored by the delegate from the screen cleaner.
+    void setCleanerActive(bool active);
+    bool sceneStarting() const { return m_sceneStarting; }
+    const std::optional<SheetRoute> &sheet() const { return m_sheet; }
+    // Every assignment, from any writer, also clears sheetClosingBlocked.
+    void setSheet(std::optional<SheetRoute> sheet);
+    const QString &sheetHost() const { return m_sheetHost; }
+    const std::vector<AudioDeviceInfo> &devices() const { return m_devices; }
+    const std::optional<std::uint32_t> &outputID() const { return m_outputID; }
+    const std::optional<PowerSnapshot> &quickPower() const { return m_quickPower; }
+    const QString &quickPowerError() const { return m_quickPowerError; }
+    const std::vector<DisplayInfo> &quickDisplays() const { return m_quickDisplays; }
+    const QString &quickDisplayError() const { return m_quickDisplayError; }
+    const std::vector<BluetoothInfo> &bluetooth() const { return m_bluetooth; }
+    bool bluetoothRequested() const { return m_bluetoothRequested; }
+    const std::vector<VolumeInfo> &volumes() const { return m_volumes; }
+    const QStringList &hotkeyErrors() const { return m_hotkeyErrors; }
+    // Written by the delegate with the hot-key manager's problems.
+    void setHotkeyErrors(QStringList errors);
+    Date clock() const { return m_clock; }
+    bool loginEnabled() const { return m_loginEnabled; }
+    const std::optional<DisplayPreviewToken> &resolutionToken() const { return m_resolutionToken; }
+    const std::optional<Date> &resolutionDeadline() const { return m_resolutionDeadline; }
+
+    // MARK: Plain state
+
+    // The presented sheet has an operation in flight: the close command only beeps.
+    bool sheetClosingBlocked() const { return m_sheetClosingBlocked; }
+    void setSheetClosingBlocked(bool blocked) { m_sheetClosingBlocked = blocked; }
+    // The window the user is working in, "panel" or "settings"; set by the delegate.
+    const QString &presentationSurface() const { return m_presentationSurface; }
+    void setPresentationSurface(QString surface) { m_presentationSurface = std::move(surface); }
+    // The last regular application frontmost before one of our windows came up; kept visible
+    // when other applications are hidden.
+    const std::optional<platform::RunningApplication> &frontmostBeforePanel() const { return m_frontmostBeforePanel; }
+    void setFrontmostBeforePanel(std::optional<platform::RunningApplication> application) { m_frontmostBeforePanel = std::move(application); }
+    // The last cleaner request was the keyboard lock rather than screen cleaning.
+    bool cleanerKeyboardOnly() const { return m_cleanerKeyboardOnly; }
+    bool shuttingDown() const { return m_shuttingDown; }
+    const QString &supportDirectory() const { return m_supportDirectory; }
+    // How many of the tasks the model started by itself (timer ticks, the refresh after a
+    // write, actions) are queued or running.
+    int pendingTasks() const { return m_pendingTasks; }
+
+    DisplayModeService &displayModes() { return m_displayModes; }
+    SystemGateway &gateway() { return *m_gateway; }
+    // Never absent once the model is built.
+    SceneEngine &engine() { return *m_engine; }
+    const SceneEngine &engine() const { return *m_engine; }
+    AppUpdateController &updater() { return *m_updater; }
+
+    // The model's half of the update gate: nothing is in progress (no scene run, the engine
+    // idle, no scene starting, no busy operation, no screen cleaning, no resolution preview,
+    // no sheet). The delegate adds its own conditions and installs the whole as the updater's
+    // canProceed.
+    bool updatesMayProceed() const;
+
+    // MARK: Callbacks installed by the delegate; an unset one is skipped
+
+    // After each saved change of the preferences, with the old and the new record.
+    std::function<void(const Preferences &before, const Preferences &after)> preferencesChanged;
+    std::function<void()> showPanel;
+    std::function<void()> showSettings;
+    // Hides the panel and starts the screen cleaner (true: the keyboard lock only).
+    std::function<void(bool keyboardOnly)> startCleaner;
+    // Called by the panel with its measured height.
+    std::function<void(double height)> resizePanel;
+    // Called by the settings root with the page's title.
+    std::function<void(const QString &title)> updateWindowTitle;
+
+    // MARK: Start-up, refresh and feedback
+
+    // Refreshes once at once, then every 4 seconds, and ticks the clock every second.
+    void start();
+    // Saves the preferences; a failure goes to the banner.
+    void savePreferences();
+    // Shows the sheet in the window the user is working in.
+    void present(SheetRoute route);
+    // Shows a settings page with its search and filter cleared.
+    void navigate(QString page);
+    // Re-reads every setting, then the devices, displays and power settings; `presentation`
+    // when a window is being shown, which also re-checks the Do Not Disturb shortcut.
+    QCoro::Task<> refresh(bool presentation);
+    QCoro::Task<> refreshQuickChoices();
+    // Shows a success line for 3 seconds after the last call.
+    void notify(QString text);
+    // Stops timers and pending work, restores the running scene and releases the keep-awake
+    // assertion. One-way.
+    QCoro::Task<> shutdown();
+
+    // MARK: Setting writes and action dispatch
+
+    // What a click on an action means: a write of the opposite value for a toggle read as on
+    // or off, otherwise its sheet or its action.
+    void toggle(const ActionDefinition &action);
+    // Writes one on/off setting and reports success only once the system reads it back.
+    QCoro::Task<> set(SettingKey key, bool value);
+    // Dispatches a non-toggle action to its sheet, to the screen cleaner or to an immediate action.
+    void run(QString id);
+    // What the details entry of an action opens.
+    void detail(const ActionDefinition &action);
+    // The built-in action with that id.
+    static std::optional<ActionDefinition> definition(const QString &id);
+    // Opens a pane of the system's privacy settings by its anchor.
+    void privacy(const QString &anchor);
+
+    // MARK: Scenes
+
+    // Restores the running scene's recorded settings, or reports why it cannot.
+    QCoro::Task<> endScene();
+    // Problem lines with each setting key's raw value before "：" replaced by its name.
+    static QStringList friendly(const QStringList &problems);
+
+    // MARK: Choices
+
+    // Re-reads the audio outputs, the removable volumes and the default output.
+    void refreshDevices();
+    // Reverts the resolution preview in progress.
+    void restoreResolution();
+
+signals:
+    // Named apart from the delegate's preferencesChanged callback.
+    void preferencesAssigned();
+    void statesChanged();
+    void focusInstallationChanged();
+    void busyChanged();
+    void pageChanged();
+    void queryChanged();
+    void categoryChanged();
+    void panelTabChanged();
+    void panelQueryChanged();
+    void bannerChanged();
+    void toastChanged();
+    void sceneActionQueueChanged();
+    void cleanerActiveChanged();
+    void sceneStartingChanged();
+    void sheetChanged();
+    void sheetHostChanged();
+    void devicesChanged();
+    void outputIDChanged();
+    void quickPowerChanged();
+    void quickPowerErrorChanged();
+    void quickDisplaysChanged();
+    void quickDisplayErrorChanged();
+    void bluetoothChanged();
+    void bluetoothRequestedChanged();
+    void volumesChanged();
+    void hotkeyErrorsChanged();
+    void clockChanged();
+    void loginEnabledChanged();
+    void resolutionTokenChanged();
+    void resolutionDeadlineChanged();
+    // The scene engine's state (its run, its busy flag) may have changed; the engine publishes
+    // nothing itself.
+    void engineChanged();
+
+private:
+    // Construction.
+    void loadPreferences(QString &message, bool &keepUnreadableFile);
+    void loadRecovery(QString &message);
+    // Copies a file of the data folder aside as "<stem>-backup-<Unix seconds>.json"; false when
+    // there is no file to copy. Throws the copy's failure.
+    bool backUp(const QString &path, const QString &stem);
+
+    // Starts the operation as a main-thread task of its own once the current event has been
+    // handled, unless the model is gone by then.
+    void startTask(std::function<QCoro::Task<>(AppModel &)> operation);
+    QCoro::Task<> runTask(std::function<QCoro::Task<>(AppModel &)> operation);
+    SettingsStateMonitor &stateMonitor();
+    QCoro::Task<> clockTick();
+    void receive(SettingKey key, const SettingReadResult &result);
+    QCoro::Task<> hideOthers(std::optional<PreservedApplication> preserved, bool reactivate);
+    QCoro::Task<> runImmediate(QString id);
+    // True when a guarded operation must refuse: shutting down, the id busy, the engine busy
+    // or a scene starting.
+    bool refuses(const QString &busyID) const;
+
+    void setStates(ReadStates states);
+    void setState(SettingKey key, ReadState state);
+    void setFocusInstallation(DNDInstallation installation);
+    void setBusy(QSet<QString> busy);
+    void insertBusy(const QString &id);
+    void removeBusy(const QString &id);
+    void setToast(QString toast);
+    void setSceneActionQueue(std::optional<SceneActionQueue> queue);
+    void setSceneStarting(bool starting);
+    void setSheetHost(QString host);
+    void setDevices(std::vector<AudioDeviceInfo> devices);
+    void setOutputID(std::optional<std::uint32_t> id);
+    void setQuickPower(std::optional<PowerSnapshot> snapshot);
+    void setQuickPowerError(QString error);
+    void setQuickDisplays(std::vector<DisplayInfo> displays);
+    void setQuickDisplayError(QString error);
+    void setBluetooth(std::vector<BluetoothInfo> devices);
+    void setBluetoothRequested(bool requested);
+    void setVolumes(std::vector<VolumeInfo> volumes);
+    void setClock(Date clock);
+    void setLoginEnabled(bool enabled);
+    void setResolutionToken(std::optional<DisplayPreviewToken> token);
+    void setResolutionDeadline(std::optional<Date> deadline);
+
+    platform::Host &m_host;
+    AppModelOptions m_options;
+
+    // Published.
+    Preferences m_preferences;
+    ReadStates m_states;
+    DNDInstallation m_focusInstallation;
+    QSet<QString> m_busy;
+    QString m_page = QStringLiteral("buttons");
+    QString m_query;
+    QString m_category = QStringLiteral("全部");
+    QString m_panelTab = QStringLiteral("常用");
+    QString m_panelQuery;
+    QString m_banner;
+    QString m_toast;
+    std::optional<SceneActionQueue> m_sceneActionQueue;
+    bool m_cleanerActive = false;
+    bool m_sceneStarting = false;
+    bool m_sheetClosingBlocked = false;
+    std::unique_ptr<SettingsStateMonitor> m_stateMonitor;  // created on first use
+    std::optional<SheetRoute> m_sheet;
+    QString m_sheetHost = QStringLiteral("settings");
+    QString m_presentationSurface = QStringLiteral("settings");
+    std::vector<AudioDeviceInfo> m_devices;
+    std::optional<std::uint32_t> m_outputID;
+    std::optional<PowerSnapshot> m_quickPower;
+    QString m_quickPowerError;
+    std::vector<DisplayInfo> m_quickDisplays;
+    QString m_quickDisplayError;
+    bool m_readingChoices = false;
+    std::uint64_t m_choiceRevision = 0;  // unsigned: wraps
+    std::vector<BluetoothInfo> m_bluetooth;
+    bool m_bluetoothRequested = false;
+    std::vector<VolumeInfo> m_volumes;
+    QStringList m_hotkeyErrors;
+    Date m_clock;
+    bool m_loginEnabled = false;
+    std::optional<DisplayPreviewToken> m_resolutionToken;
+    std::optional<Date> m_resolutionDeadline;
+
+    // Owned services and plain state.
+    DisplayModeService m_displayModes;
+    std::shared_ptr<SystemGateway> m_gateway;
+    std::shared_ptr<SettingsGateway> m_settings;  // the gateway, unless the options name another
+    std::unique_ptr<SceneEngine> m_engine;
+    WindowHidingService m_windowHiding;
+    bool m_cleanerKeyboardOnly = false;
+    std::optional<platform::RunningApplication> m_frontmostBeforePanel;
+    std::optional<JSONFile<Preferences>> m_preferenceFile;
+    bool m_ready = false;
+    bool m_shuttingDown = false;
+    int m_pendingTasks = 0;
+    std::unique_ptr<RepeatingTimer> m_poll;
+    std::unique_ptr<RepeatingTimer> m_clockTimer;
+    std::unique_ptr<RepeatingTimer> m_toastTimer;
+    QString m_supportDirectory;
+    std::unique_ptr<AppUpdateController> m_updater;
+};
+
+} // namespace vantermoor
