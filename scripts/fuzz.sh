@@ -16,7 +16,7 @@ seconds=${1:-180}
 if [ $# -gt 0 ]; then shift; fi
 build=build/fuzz
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" \
     -DVANTERMOOR_FUZZ=ON -DVANTERMOOR_TESTS=OFF -DVANTERMOOR_BENCHMARKS=OFF >/dev/null
 # Only the fuzz targets and the libraries they link.
 cmake --build "$build" --target vantermoor_fuzz
@@ -33,8 +33,11 @@ else
 fi
 
 # The sanitizers halt at the first fault; leaks are checked after every input that allocated more
-# than it freed.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
+# than it freed. No allocation stacks are kept: they would pass through Qt's frames, built without
+# frame pointers, where the fast unwinder records garbage frames, so that every stack is new and
+# the sanitizer's store of stacks grows until the run hits its memory limit. To see where a
+# saved input allocated, run the target on it alone with the default options.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1:malloc_context_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/logs"
 passed=0

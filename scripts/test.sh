@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (tests and benchmarks) under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs the whole test suite.
+# and runs the whole test suite, then runs each fuzz target for 30 seconds, so that a reader
+# that crashes on its seeds or soon after fails the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -13,3 +14,5 @@ cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
+
+scripts/fuzz.sh 30

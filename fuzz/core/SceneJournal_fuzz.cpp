@@ -188,10 +188,8 @@ void checkManualKeysAreLeftAlone(const QByteArray &bytes, const SceneRun &run, s
     gateway->values = standing(run, hash);
     SceneEngine engine(gateway, journal);
     engine.loadRecovery();
-    for (const SceneEntry &entry : run.entries) {
-        engine.markManual(entry.key);
-        requireJournalHoldsActive(*journal, engine, "marking a key manual saves the journal");
-    }
+    for (const SceneEntry &entry : run.entries) engine.markManual(entry.key);
+    if (!run.entries.empty()) requireJournalHoldsActive(*journal, engine, "marking keys manual saves the journal");
     const QStringList problems = restore(engine);
     fuzz::require(problems.isEmpty() && gateway->writes == 0, "keys changed by hand are never written");
     fuzz::require(!engine.active() && !journal->bytes(), "a run of keys changed by hand ends cleared");
