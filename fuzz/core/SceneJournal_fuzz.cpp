@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace vantermoor;
 
@@ -108,12 +109,6 @@ QStringList restore(SceneEngine &engine) {
     return *finished.value;
 }
 
-// The journal file holds the engine's run exactly.
-void requireJournalHoldsActive(const MemoryJournal &journal, const SceneEngine &engine, const char *property) {
-    fuzz::require(engine.active().has_value() && journal.bytes().has_value(), property);
-    fuzz::require(SceneRun::fromJson(json::decode(*journal.bytes())) == *engine.active(), property, fuzz::shown(*journal.bytes()));
-}
-
 // Where each key stands when the recovery runs: at the value the scene applied or at the one
 // before it, as the input's hash picks, so that both ways through restore() are taken.
 std::map<SettingKey, SettingValue, RawValueOrder> standing(const SceneRun &run, std::size_t hash) {
@@ -125,42 +120,54 @@ std::map<SettingKey, SettingValue, RawValueOrder> standing(const SceneRun &run, 
     return values;
 }
 
+// An engine that took up the journal the input holds, as the model does at launch, over
+// settings standing as standing() says.
+struct Recovery {
+    std::shared_ptr<MemoryJournal> journal;
+    std::shared_ptr<MemoryGateway> gateway = std::make_shared<MemoryGateway>();
+    SceneEngine engine;
+
+    Recovery(const QByteArray &bytes, const SceneRun &run, std::size_t hash)
+        : journal(std::make_shared<MemoryJournal>(bytes)), engine(gateway, journal) {
+        gateway->values = standing(run, hash);
+        engine.loadRecovery();
+    }
+
+    // The journal holds the engine's run exactly.
+    void requireJournalHoldsActive(const char *property) const {
+        fuzz::require(engine.active().has_value() && journal->bytes().has_value(), property);
+        fuzz::require(SceneRun::fromJson(json::decode(*journal->bytes())) == *engine.active(), property, fuzz::shown(*journal->bytes()));
+    }
+};
+
 void checkRestoreWhenSettingsObey(const QByteArray &bytes, const SceneRun &run, std::size_t hash) {
-    auto journal = std::make_shared<MemoryJournal>(bytes);
-    auto gateway = std::make_shared<MemoryGateway>();
-    gateway->values = standing(run, hash);
-    SceneEngine engine(gateway, journal);
-    engine.loadRecovery();
+    Recovery recovery(bytes, run, hash);
     SceneRun expected = run;
     expected.needsRecovery = true;
-    fuzz::require(engine.active() == std::optional<SceneRun>(expected), "recovery takes up the run read, marked as needing recovery");
+    fuzz::require(recovery.engine.active() == std::optional<SceneRun>(expected), "recovery takes up the run read, marked as needing recovery");
 
-    const QStringList problems = restore(engine);
+    const QStringList problems = restore(recovery.engine);
     fuzz::require(problems.isEmpty(), "restoring with settings that obey has no problem", problems.join(QLatin1Char('\n')));
-    fuzz::require(!engine.active() && !engine.busy(), "a full restore leaves the engine idle");
-    fuzz::require(!journal->bytes(), "a full restore clears the journal");
+    fuzz::require(!recovery.engine.active() && !recovery.engine.busy(), "a full restore leaves the engine idle");
+    fuzz::require(!recovery.journal->bytes(), "a full restore clears the journal");
 }
 
 void checkRestoreWhenWritesFail(const QByteArray &bytes, const SceneRun &run, std::size_t hash) {
-    auto journal = std::make_shared<MemoryJournal>(bytes);
-    auto gateway = std::make_shared<MemoryGateway>();
-    gateway->values = standing(run, hash);
-    gateway->refuseWrites = true;
-    SceneEngine engine(gateway, journal);
-    engine.loadRecovery();
+    Recovery recovery(bytes, run, hash);
+    recovery.gateway->refuseWrites = true;
 
-    const QStringList problems = restore(engine);
-    fuzz::require(!engine.busy(), "restore ends not busy");
-    if (!engine.active()) {
-        fuzz::require(problems.isEmpty() && !journal->bytes(), "a restore that kept nothing cleared the journal without problems");
-        fuzz::require(gateway->writes == 0, "a restore that kept nothing wrote nothing");
+    const QStringList problems = restore(recovery.engine);
+    fuzz::require(!recovery.engine.busy(), "restore ends not busy");
+    if (!recovery.engine.active()) {
+        fuzz::require(problems.isEmpty() && !recovery.journal->bytes(), "a restore that kept nothing cleared the journal without problems");
+        fuzz::require(recovery.gateway->writes == 0, "a restore that kept nothing wrote nothing");
         return;
     }
-    requireJournalHoldsActive(*journal, engine, "the journal holds the entries a restore kept");
-    const SceneRun &left = *engine.active();
+    recovery.requireJournalHoldsActive("the journal holds the entries a restore kept");
+    const SceneRun &left = *recovery.engine.active();
     fuzz::require(left.needsRecovery, "a run left by restore needs recovery");
     fuzz::require(left.problems == problems, "the journal keeps this restore's problem lines");
-    fuzz::require(static_cast<qsizetype>(left.entries.size()) == problems.size() && gateway->writes == problems.size(),
+    fuzz::require(static_cast<qsizetype>(left.entries.size()) == problems.size() && recovery.gateway->writes == problems.size(),
                   "one write and one problem line per entry kept");
 
     // The kept entries are entries of the run, in the run's order; the problem lines follow the
@@ -178,21 +185,20 @@ void checkRestoreWhenWritesFail(const QByteArray &bytes, const SceneRun &run, st
 
     // A second restore retries exactly what was kept.
     const SceneRun kept = left;
-    const QStringList again = restore(engine);
-    fuzz::require(again == problems && engine.active() == std::optional<SceneRun>(kept), "a second restore retries the same entries");
+    const QStringList again = restore(recovery.engine);
+    fuzz::require(again == problems && recovery.engine.active() == std::optional<SceneRun>(kept), "a second restore retries the same entries");
 }
 
 void checkManualKeysAreLeftAlone(const QByteArray &bytes, const SceneRun &run, std::size_t hash) {
-    auto journal = std::make_shared<MemoryJournal>(bytes);
-    auto gateway = std::make_shared<MemoryGateway>();
-    gateway->values = standing(run, hash);
-    SceneEngine engine(gateway, journal);
-    engine.loadRecovery();
-    for (const SceneEntry &entry : run.entries) engine.markManual(entry.key);
-    if (!run.entries.empty()) requireJournalHoldsActive(*journal, engine, "marking keys manual saves the journal");
-    const QStringList problems = restore(engine);
-    fuzz::require(problems.isEmpty() && gateway->writes == 0, "keys changed by hand are never written");
-    fuzz::require(!engine.active() && !journal->bytes(), "a run of keys changed by hand ends cleared");
+    Recovery recovery(bytes, run, hash);
+    // Once per key: marking a key marks every entry it has.
+    std::set<SettingKey, RawValueOrder> keys;
+    for (const SceneEntry &entry : run.entries) keys.insert(entry.key);
+    for (const SettingKey key : keys) recovery.engine.markManual(key);
+    if (!run.entries.empty()) recovery.requireJournalHoldsActive("marking keys manual saves the journal");
+    const QStringList problems = restore(recovery.engine);
+    fuzz::require(problems.isEmpty() && recovery.gateway->writes == 0, "keys changed by hand are never written");
+    fuzz::require(!recovery.engine.active() && !recovery.journal->bytes(), "a run of keys changed by hand ends cleared");
 }
 
 } // namespace
