@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with Clang (in build/fuzz, apart from the GCC builds)
 # and runs each, one after the other, for the given number of seconds (default 180).
 #
-#     scripts/fuzz.sh [seconds] [target ...]
+#     scripts/fuzz.sh [seconds] [target ...]     (a target by name: Preferences or Preferences_fuzz)
 #
 # Each target starts from its committed seeds (fuzz/<layer>/<Target>.seeds) and the corpus it
 # grew in earlier runs, and adds what it finds to build/fuzz/corpus/<Target>, outside the
@@ -24,7 +24,7 @@ cmake --build "$build" --target vantermoor_fuzz
 sources=()
 if [ $# -gt 0 ]; then
     for target in "$@"; do
-        found=(fuzz/*/"$target".cpp)
+        found=(fuzz/*/"${target%_fuzz}"_fuzz.cpp)
         [ -f "${found[0]}" ] || { echo "No fuzz target $target in fuzz/" >&2; exit 2; }
         sources+=("${found[0]}")
     done
