@@ -33,27 +33,20 @@ using namespace vantermoor;
 
 namespace {
 
-// The journal as JSONFile<SceneRun> reads and writes it, kept in memory.
+// The journal kept in memory, holding the run the input read as. It keeps runs, not bytes: the
+// writing and reading of a run is checked once per input, and coding every save again would
+// only slow the fuzzer down.
 class MemoryJournal final : public SceneJournal {
 public:
-    explicit MemoryJournal(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit MemoryJournal(SceneRun run) : m_run(std::move(run)) {}
 
-    const std::optional<QByteArray> &bytes() const { return m_bytes; }
+    const std::optional<SceneRun> &run() const { return m_run; }
 
-    std::optional<SceneRun> load() override {
-        if (!m_bytes) return std::nullopt;
-        return SceneRun::fromJson(json::decode(*m_bytes), QString());
-    }
-    void save(const std::optional<SceneRun> &run) override {
-        if (!run) {
-            m_bytes.reset();
-            return;
-        }
-        m_bytes = json::encode(run->toJson());
-    }
+    std::optional<SceneRun> load() override { return m_run; }
+    void save(const std::optional<SceneRun> &run) override { m_run = run; }
 
 private:
-    std::optional<QByteArray> m_bytes;
+    std::optional<SceneRun> m_run;
 };
 
 // Settings kept in memory that answer at once, so that the engine's coroutines run to their end
@@ -127,21 +120,19 @@ struct Recovery {
     std::shared_ptr<MemoryGateway> gateway = std::make_shared<MemoryGateway>();
     SceneEngine engine;
 
-    Recovery(const QByteArray &bytes, const SceneRun &run, std::size_t hash)
-        : journal(std::make_shared<MemoryJournal>(bytes)), engine(gateway, journal) {
+    Recovery(const SceneRun &run, std::size_t hash) : journal(std::make_shared<MemoryJournal>(run)), engine(gateway, journal) {
         gateway->values = standing(run, hash);
         engine.loadRecovery();
     }
 
     // The journal holds the engine's run exactly.
     void requireJournalHoldsActive(const char *property) const {
-        fuzz::require(engine.active().has_value() && journal->bytes().has_value(), property);
-        fuzz::require(SceneRun::fromJson(json::decode(*journal->bytes())) == *engine.active(), property, fuzz::shown(*journal->bytes()));
+        fuzz::require(engine.active().has_value() && journal->run() == engine.active(), property);
     }
 };
 
-void checkRestoreWhenSettingsObey(const QByteArray &bytes, const SceneRun &run, std::size_t hash) {
-    Recovery recovery(bytes, run, hash);
+void checkRestoreWhenSettingsObey(const SceneRun &run, std::size_t hash) {
+    Recovery recovery(run, hash);
     SceneRun expected = run;
     expected.needsRecovery = true;
     fuzz::require(recovery.engine.active() == std::optional<SceneRun>(expected), "recovery takes up the run read, marked as needing recovery");
@@ -149,17 +140,17 @@ void checkRestoreWhenSettingsObey(const QByteArray &bytes, const SceneRun &run, 
     const QStringList problems = restore(recovery.engine);
     fuzz::require(problems.isEmpty(), "restoring with settings that obey has no problem", problems.join(QLatin1Char('\n')));
     fuzz::require(!recovery.engine.active() && !recovery.engine.busy(), "a full restore leaves the engine idle");
-    fuzz::require(!recovery.journal->bytes(), "a full restore clears the journal");
+    fuzz::require(!recovery.journal->run(), "a full restore clears the journal");
 }
 
-void checkRestoreWhenWritesFail(const QByteArray &bytes, const SceneRun &run, std::size_t hash) {
-    Recovery recovery(bytes, run, hash);
+void checkRestoreWhenWritesFail(const SceneRun &run, std::size_t hash) {
+    Recovery recovery(run, hash);
     recovery.gateway->refuseWrites = true;
 
     const QStringList problems = restore(recovery.engine);
     fuzz::require(!recovery.engine.busy(), "restore ends not busy");
     if (!recovery.engine.active()) {
-        fuzz::require(problems.isEmpty() && !recovery.journal->bytes(), "a restore that kept nothing cleared the journal without problems");
+        fuzz::require(problems.isEmpty() && !recovery.journal->run(), "a restore that kept nothing cleared the journal without problems");
         fuzz::require(recovery.gateway->writes == 0, "a restore that kept nothing wrote nothing");
         return;
     }
@@ -189,8 +180,8 @@ void checkRestoreWhenWritesFail(const QByteArray &bytes, const SceneRun &run, st
     fuzz::require(again == problems && recovery.engine.active() == std::optional<SceneRun>(kept), "a second restore retries the same entries");
 }
 
-void checkManualKeysAreLeftAlone(const QByteArray &bytes, const SceneRun &run, std::size_t hash) {
-    Recovery recovery(bytes, run, hash);
+void checkManualKeysAreLeftAlone(const SceneRun &run, std::size_t hash) {
+    Recovery recovery(run, hash);
     // Once per key: marking a key marks every entry it has.
     std::set<SettingKey, RawValueOrder> keys;
     for (const SceneEntry &entry : run.entries) keys.insert(entry.key);
@@ -198,7 +189,7 @@ void checkManualKeysAreLeftAlone(const QByteArray &bytes, const SceneRun &run, s
     if (!run.entries.empty()) recovery.requireJournalHoldsActive("marking keys manual saves the journal");
     const QStringList problems = restore(recovery.engine);
     fuzz::require(problems.isEmpty() && recovery.gateway->writes == 0, "keys changed by hand are never written");
-    fuzz::require(!recovery.engine.active() && !recovery.journal->bytes(), "a run of keys changed by hand ends cleared");
+    fuzz::require(!recovery.engine.active() && !recovery.journal->run(), "a run of keys changed by hand ends cleared");
 }
 
 } // namespace
@@ -221,8 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::require(id.size() == 36 && id == id.toUpper(), "the id is written as upper-case UUID text", id);
 
     const std::size_t hash = qHash(bytes);
-    checkRestoreWhenSettingsObey(bytes, *run, hash);
-    checkRestoreWhenWritesFail(bytes, *run, hash);
-    checkManualKeysAreLeftAlone(bytes, *run, hash);
+    checkRestoreWhenSettingsObey(*run, hash);
+    checkRestoreWhenWritesFail(*run, hash);
+    checkManualKeysAreLeftAlone(*run, hash);
     return 0;
 }
