@@ -4,6 +4,7 @@
 //   vantermoor-screenshots [--output <folder>] [<scene name> ...]
 
 #include "Scenes.h"
+#include "SimulatedMac.h"
 
 #include "ui/style/QuickStyle.h"
 
@@ -78,6 +79,10 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(printMessage);
     QApplication app(argc, argv);
+    // The simulated Mac goes before the application object, however the run ends.
+    const struct ReleaseSimulatedMac {
+        ~ReleaseSimulatedMac() { screenshots::SimulatedMac::release(); }
+    } releaseSimulatedMac;
 
     QString output = QStringLiteral("screenshots");
     QStringList only;
