@@ -266,6 +266,11 @@ public:
 
     // MARK: Scenes
 
+    // The built-in actions of the favourite buttons, in their order; ids of anything else
+    // (custom actions, unknown ids) are skipped.
+    std::vector<ActionDefinition> favorites() const;
+    // Adds the action to the end of the favourites, or removes every occurrence of it.
+    void favorite(const QString &id);
     // Restores the running scene's recorded settings, or reports why it cannot.
     QCoro::Task<> endScene();
     // Problem lines with each setting key's raw value before "：" replaced by its name.

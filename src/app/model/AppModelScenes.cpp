@@ -1,4 +1,5 @@
-// Scenes: ending the running scene and the problem lines shown for it.
+// Scenes and the small preference edits: the favourite buttons, ending the running scene and
+// the problem lines shown for it.
 
 #include "app/model/AppModel.h"
 
@@ -7,6 +8,24 @@
 #include <algorithm>
 
 namespace vantermoor {
+
+std::vector<ActionDefinition> AppModel::favorites() const {
+    std::vector<ActionDefinition> actions;
+    for (const QString &id : m_preferences.favorites) {
+        if (std::optional<ActionDefinition> action = definition(id)) actions.push_back(std::move(*action));
+    }
+    return actions;
+}
+
+void AppModel::favorite(const QString &id) {
+    Preferences preferences = m_preferences;
+    if (preferences.favorites.contains(id)) {
+        preferences.favorites.removeAll(id);
+    } else {
+        preferences.favorites.append(id);
+    }
+    setPreferences(std::move(preferences));
+}
 
 QStringList AppModel::friendly(const QStringList &problems) {
     const QString colon = QStringLiteral("：");
