@@ -1,9 +1,11 @@
 // The sheet components that act through the application model, on a real model over a simulated
-// Mac: the action bar holding its sheet open while blocked and closing it otherwise.
+// Mac: the action bar holding its sheet open while blocked and closing it otherwise, and the
+// favourite button adding and removing its action and following the favourites.
 
 #include "app/model/AppModel.h"
 #include "support/AppModelFixture.h"
 #include "support/PrintTo.h"
+#include "ui/components/FavoriteSheetButton.h"
 #include "ui/components/SheetActions.h"
 #include "ui/style/ButtonStyles.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace vantermoor;
 using namespace vantermoor::testing;
@@ -53,7 +56,13 @@ protected:
     }
 
     bool sheetOpen() const { return model->sheet() == SheetRoute::help(); }
+    QStringList favorites() const { return model->preferences().favorites; }
 };
+
+// What the favourite button shows: its text and its symbol.
+std::pair<QString, QString> labelOf(const QAbstractButton *button) { return {button->text(), button->icon().name()}; }
+const std::pair<QString, QString> kAdd{QStringLiteral("添加到常用"), QStringLiteral("star")};
+const std::pair<QString, QString> kRemove{QStringLiteral("从常用移除"), QStringLiteral("star.slash")};
 
 TEST_F(SheetComponentsTest, CancelAndEscapeCloseTheSheetOnlyWhenNotBlocked) {
     struct Case {
@@ -110,22 +119,25 @@ TEST_F(SheetComponentsTest, AHiddenBarLeavesTheFlagToTheSheetNowShown) {
 }
 
 TEST_F(SheetComponentsTest, TheBarStylesItsButtonsBySlot) {
+    auto *favorite = new FavoriteSheetButton(*model, QStringLiteral("awake"));
     auto *help = new QPushButton(QStringLiteral("使用帮助"));
     auto *own = new QPushButton(QStringLiteral("全部选择"));
     RoundedActionButtonStyle::apply(own, true);
     auto *start = new QPushButton(QStringLiteral("开始"));
     auto *empty = new QPushButton(QStringLiteral("清空废纸篓"));
     setDestructive(empty);
-    SheetWindow sheet(*model, false, {help, own}, {start, empty});
+    SheetWindow sheet(*model, false, {favorite, help, own}, {start, empty});
     sheet.show();
     QPushButton *cancel = sheet.bar->cancelButton();
 
+    EXPECT_EQ(favorite->style(), QuietButtonStyle::shared()) << "the favourite button stays quiet";
     EXPECT_EQ(help->style(), RoundedActionButtonStyle::shared(false));
     EXPECT_EQ(own->style(), RoundedActionButtonStyle::shared(true)) << "a caller's own style wins";
     EXPECT_EQ(cancel->style(), RoundedActionButtonStyle::shared(false));
     EXPECT_EQ(start->style(), RoundedActionButtonStyle::shared(true));
     EXPECT_EQ(empty->style(), RoundedActionButtonStyle::shared(true));
 
+    EXPECT_EQ(favorite->height(), 32);
     EXPECT_EQ(help->height(), 30) << "leading buttons are small";
     EXPECT_EQ(own->height(), 30);
     EXPECT_EQ(cancel->height(), 34);
@@ -133,7 +145,8 @@ TEST_F(SheetComponentsTest, TheBarStylesItsButtonsBySlot) {
 
     // Leading views on the left; cancel, then the primary views on the right, 10 pt apart.
     const int right = sheet.bar->width();
-    EXPECT_EQ(help->x(), 0);
+    EXPECT_EQ(favorite->x(), 0);
+    EXPECT_EQ(help->x(), favorite->geometry().right() + 1 + 10);
     EXPECT_EQ(own->x(), help->geometry().right() + 1 + 10);
     EXPECT_GE(cancel->x() - own->geometry().right() - 1, 8 + 10);
     EXPECT_EQ(start->x(), cancel->geometry().right() + 1 + 10);
@@ -142,6 +155,48 @@ TEST_F(SheetComponentsTest, TheBarStylesItsButtonsBySlot) {
     // Centred on one line under the divider, 14 pt below it, which lies 4 pt below the top.
     EXPECT_EQ(help->geometry().center().y(), start->geometry().center().y());
     EXPECT_EQ(start->y(), 4 + 1 + 14);
+}
+
+TEST_F(SheetComponentsTest, TheFavoriteButtonAddsAndRemovesItsActionAndFlipsItsLabel) {
+    struct Case {
+        const char *id;
+        bool favorite;  // among the default favourites
+    };
+    for (const Case &c : {Case{"awake", true}, Case{"trash", false}}) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        QStringList without = favorites();
+        without.removeAll(id);
+        const QStringList with = QStringList(without) << id;
+
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *button = new FavoriteSheetButton(*model, id);
+        column->addWidget(button);
+        window.show();
+        EXPECT_EQ(labelOf(button), c.favorite ? kRemove : kAdd);
+
+        // Each click flips the membership; an added id goes to the end.
+        bool favorite = c.favorite;
+        for (int click = 1; click <= 2; ++click) {
+            SCOPED_TRACE(click);
+            QTest::mouseClick(button, Qt::LeftButton);
+            favorite = !favorite;
+            EXPECT_EQ(favorites(), favorite ? with : without);
+            EXPECT_EQ(labelOf(button), favorite ? kRemove : kAdd) << "flipped as soon as the favourites changed";
+        }
+    }
+}
+
+TEST_F(SheetComponentsTest, TheFavoriteButtonFollowsFavouritesChangedElsewhere) {
+    FavoriteSheetButton button(*model, QStringLiteral("dark"));
+    ASSERT_EQ(labelOf(&button), kRemove);
+    // The button management page removes every favourite.
+    Preferences preferences = model->preferences();
+    preferences.favorites.clear();
+    model->setPreferences(preferences);
+    EXPECT_EQ(labelOf(&button), kAdd);
+    EXPECT_FALSE(button.isFavorite());
 }
 
 } // namespace
