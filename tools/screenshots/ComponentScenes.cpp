@@ -6,6 +6,7 @@
 #include "SimulatedMac.h"
 
 #include "ui/components/ChoiceChip.h"
+#include "ui/components/FavoriteSheetButton.h"
 #include "ui/components/IconButton.h"
 #include "ui/components/InfoNote.h"
 #include "ui/components/InlineError.h"
@@ -272,6 +273,9 @@ QPushButton *plainButton(const QString &title, bool enabled = true, bool destruc
     return button;
 }
 
+// On the simulated Mac's default favourites, "awake" is one and "trash" is not.
+FavoriteSheetButton *favoriteButton(const QString &id) { return new FavoriteSheetButton(SimulatedMac::shared().model(), id); }
+
 SheetActions *sheetActions(const QString &cancelTitle, bool blocked, const QList<QWidget *> &leading, const QList<QWidget *> &primary) {
     return new SheetActions(SimulatedMac::shared().model(), cancelTitle, blocked, leading, primary);
 }
@@ -288,6 +292,8 @@ const SceneRegistration sheetBars{QStringLiteral("sheet-actions"), 520, [] {
     content->addWidget(sheetActions(QStringLiteral("取消"), false, {}, {plainButton(QStringLiteral("永久清空"), true, true)}));
     gallery->addBlock(QStringLiteral("In a sheet: cancel and a destructive primary button"), sheet);
 
+    gallery->addBlock(QStringLiteral("The favourite button leading, cancel and a prominent primary button"),
+                      sheetActions(QStringLiteral("完成"), false, {favoriteButton(QStringLiteral("awake"))}, {plainButton(QStringLiteral("更新时长"))}));
     gallery->addBlock(QStringLiteral("Cancel and a prominent primary button"),
                       sheetActions(QStringLiteral("取消"), false, {}, {plainButton(QStringLiteral("保存场景"))}));
     auto *hoveredCancel = sheetActions(QStringLiteral("取消"), false, {}, {pressed(plainButton(QStringLiteral("保存场景")))});
@@ -299,6 +305,16 @@ const SceneRegistration sheetBars{QStringLiteral("sheet-actions"), 520, [] {
                       sheetActions(QStringLiteral("完成"), true, {plainButton(QStringLiteral("重新扫描"), false)},
                                    {plainButton(QStringLiteral("移到废纸篓"), false)}));
     gallery->addBlock(QStringLiteral("Cancel alone"), sheetActions(QStringLiteral("完成"), false, {}, {}));
+    return gallery;
+}};
+
+const SceneRegistration favoriteButtons{QStringLiteral("favorite-button"), 560, [] {
+    auto *gallery = new Gallery();
+    gallery->addTable(QStringLiteral("FavoriteSheetButton"), stateColumns,
+                      {
+                          {QStringLiteral("not a favourite"), inStates([] { return favoriteButton(QStringLiteral("trash")); })},
+                          {QStringLiteral("a favourite"), inStates([] { return favoriteButton(QStringLiteral("awake")); })},
+                      });
     return gallery;
 }};
 
