@@ -22,7 +22,6 @@ SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blo
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    setControlSize(this, ControlSize::regular);
     for (QWidget *view : leading) {
         row->addWidget(view, 0, Qt::AlignVCenter);
         setControlSize(view, ControlSize::small);
@@ -43,12 +42,14 @@ SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blo
         RoundedActionButtonStyle::applyToButtons(view, true);
     }
     column->addLayout(row);
+    // The whole row is at the regular size; the leading views keep the small size set on them.
+    setControlSize(this, ControlSize::regular);
 
     // Escape belongs to the bar while it shows, also while cancel is disabled: a blocked sheet
     // must not close by a key that the window would otherwise take as closing it.
-    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_escape->setContext(Qt::WindowShortcut);
-    connect(m_escape, &QShortcut::activated, this, [this] {
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
         if (m_cancel->isEnabled()) m_cancel->click();
     });
 }

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QPushButton;
-class QShortcut;
 
 namespace vantermoor {
 class AppModel;
@@ -45,7 +44,6 @@ private:
     AppModel &m_model;
     bool m_blocked;
     QPushButton *m_cancel;
-    QShortcut *m_escape;
 };
 
 } // namespace vantermoor::ui
