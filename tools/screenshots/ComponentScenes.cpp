@@ -1,9 +1,12 @@
-// The shared look: button styles, surfaces, badges, headings, rows, notes, inputs, chips and menus
-// in their states, and every symbol of the icon table.
+// The shared look: button styles, surfaces, badges, headings, rows, notes, inputs, chips, menus and
+// the sheet components in their states, and every symbol of the icon table. The sheet components
+// act through the model of the simulated Mac.
 
 #include "Scenes.h"
+#include "SimulatedMac.h"
 
 #include "ui/components/ChoiceChip.h"
+#include "ui/components/FavoriteSheetButton.h"
 #include "ui/components/IconButton.h"
 #include "ui/components/InfoNote.h"
 #include "ui/components/InlineError.h"
@@ -13,6 +16,7 @@
 #include "ui/components/SelectionMenu.h"
 #include "ui/components/SettingRow.h"
 #include "ui/components/SettingsGroup.h"
+#include "ui/components/SheetActions.h"
 #include "ui/components/SheetHeading.h"
 #include "ui/components/Surface.h"
 #include "ui/components/SymbolBadge.h"
@@ -259,6 +263,58 @@ const SceneRegistration menus{QStringLiteral("menus"), 720, [] {
     auto *compactNarrow = new SelectionMenuLabel(QStringLiteral("AirPods Pro 与 USB 麦克风的输出"), true);
     compactNarrow->setFixedWidth(150);
     gallery->addRow(QStringLiteral("SelectionMenuLabel: compact, regular, compact and narrow"), {compact, regular, compactNarrow});
+    return gallery;
+}};
+
+QPushButton *plainButton(const QString &title, bool enabled = true, bool destructive = false) {
+    auto *button = new QPushButton(title);
+    button->setEnabled(enabled);
+    setDestructive(button, destructive);
+    return button;
+}
+
+// On the simulated Mac's default favourites, "awake" is one and "trash" is not.
+FavoriteSheetButton *favoriteButton(const QString &id) { return new FavoriteSheetButton(SimulatedMac::shared().model(), id); }
+
+SheetActions *sheetActions(const QString &cancelTitle, bool blocked, const QList<QWidget *> &leading, const QList<QWidget *> &primary) {
+    return new SheetActions(SimulatedMac::shared().model(), cancelTitle, blocked, leading, primary);
+}
+
+const SceneRegistration sheetBars{QStringLiteral("sheet-actions"), 520, [] {
+    auto *gallery = new Gallery();
+    // At the foot of a sheet, as the route sheet lays it out.
+    auto *sheet = new QWidget();
+    auto *content = new QVBoxLayout(sheet);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(16);
+    content->addWidget(new SheetHeading(QStringLiteral("废纸篓"), QStringLiteral("trash"), QStringLiteral("永久删除废纸篓中的所有项目。")));
+    content->addWidget(new InfoNote(QStringLiteral("此操作无法撤销。请先检查废纸篓，确认其中没有需要保留的文件。"), QStringLiteral("exclamationmark.triangle"), true));
+    content->addWidget(sheetActions(QStringLiteral("取消"), false, {}, {plainButton(QStringLiteral("永久清空"), true, true)}));
+    gallery->addBlock(QStringLiteral("In a sheet: cancel and a destructive primary button"), sheet);
+
+    gallery->addBlock(QStringLiteral("The favourite button leading, cancel and a prominent primary button"),
+                      sheetActions(QStringLiteral("完成"), false, {favoriteButton(QStringLiteral("awake"))}, {plainButton(QStringLiteral("更新时长"))}));
+    gallery->addBlock(QStringLiteral("Cancel and a prominent primary button"),
+                      sheetActions(QStringLiteral("取消"), false, {}, {plainButton(QStringLiteral("保存场景"))}));
+    auto *hoveredCancel = sheetActions(QStringLiteral("取消"), false, {}, {pressed(plainButton(QStringLiteral("保存场景")))});
+    hovered(hoveredCancel->cancelButton());
+    gallery->addBlock(QStringLiteral("Cancel hovered, primary pressed"), hoveredCancel);
+    gallery->addBlock(QStringLiteral("A leading button (small), not blocked"),
+                      sheetActions(QStringLiteral("完成"), false, {plainButton(QStringLiteral("重新扫描"))}, {plainButton(QStringLiteral("移到废纸篓"), false)}));
+    gallery->addBlock(QStringLiteral("Blocked: cancel disabled while the operation runs"),
+                      sheetActions(QStringLiteral("完成"), true, {plainButton(QStringLiteral("重新扫描"), false)},
+                                   {plainButton(QStringLiteral("移到废纸篓"), false)}));
+    gallery->addBlock(QStringLiteral("Cancel alone"), sheetActions(QStringLiteral("完成"), false, {}, {}));
+    return gallery;
+}};
+
+const SceneRegistration favoriteButtons{QStringLiteral("favorite-button"), 560, [] {
+    auto *gallery = new Gallery();
+    gallery->addTable(QStringLiteral("FavoriteSheetButton"), stateColumns,
+                      {
+                          {QStringLiteral("not a favourite"), inStates([] { return favoriteButton(QStringLiteral("trash")); })},
+                          {QStringLiteral("a favourite"), inStates([] { return favoriteButton(QStringLiteral("awake")); })},
+                      });
     return gallery;
 }};
 

@@ -4,12 +4,14 @@
 //   vantermoor-screenshots [--output <folder>] [<scene name> ...]
 
 #include "Scenes.h"
+#include "SimulatedMac.h"
 
 #include "ui/style/QuickStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QPixmap>
 #include <QTextStream>
 
@@ -50,11 +52,16 @@ void applyStates(QWidget *root) {
 bool render(const screenshots::Scene &scene, const QDir &folder) {
     std::unique_ptr<QWidget> widget(scene.build());
     widget->setAttribute(Qt::WA_DontShowOnScreen);
+    // A window's layout would hold it at its minimum height, which for wrapped text is the height
+    // at the narrowest width, and hand the surplus to the components; the scene is as tall as its
+    // content needs at the width it is drawn at.
+    if (QLayout *layout = widget->layout()) layout->setSizeConstraint(QLayout::SetNoConstraint);
     widget->resize(scene.width, 10);
     widget->show();
     QApplication::processEvents();
-    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(scene.width) : widget->sizeHint().height();
-    widget->resize(scene.width, std::max(height, widget->minimumSizeHint().height()));
+    const int width = std::max(scene.width, widget->minimumSizeHint().width());
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    widget->resize(width, height);
     QApplication::processEvents();
     applyStates(widget.get());
     QApplication::processEvents();
@@ -78,6 +85,10 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(printMessage);
     QApplication app(argc, argv);
+    // The simulated Mac goes before the application object, however the run ends.
+    const struct ReleaseSimulatedMac {
+        ~ReleaseSimulatedMac() { screenshots::SimulatedMac::release(); }
+    } releaseSimulatedMac;
 
     QString output = QStringLiteral("screenshots");
     QStringList only;

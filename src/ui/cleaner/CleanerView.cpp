@@ -1,8 +1,8 @@
 #include "ui/cleaner/CleanerView.h"
 
+#include "ui/style/QuickStyle.h"
 #include "ui/style/Symbols.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -15,14 +15,6 @@
 namespace vantermoor {
 
 namespace {
-
-// The system font at a size of the design, in device-independent pixels (a Mac's points).
-QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 QColor white(qreal opacity = 1.0) {
     QColor colour(Qt::white);
@@ -93,8 +85,8 @@ CleanerView::CleanerView(ScreenCleaner &cleaner, QWidget *parent) : QWidget(pare
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    m_title = textLabel(systemFont(20, QFont::DemiBold), white(), this);
-    m_detail = textLabel(systemFont(13), white(0.7), this);
+    m_title = textLabel(ui::QuickStyle::font(20, QFont::DemiBold), white(), this);
+    m_detail = textLabel(ui::QuickStyle::font(13), white(0.7), this);
     texts->addWidget(m_title, 0, Qt::AlignHCenter);
     texts->addWidget(m_detail, 0, Qt::AlignHCenter);
     column->addLayout(texts);
@@ -103,7 +95,7 @@ CleanerView::CleanerView(ScreenCleaner &cleaner, QWidget *parent) : QWidget(pare
     // down.
     auto *holdArea = new QWidget(this);
     m_holdArea = new QStackedLayout(holdArea);
-    m_hint = textLabel(systemFont(12), white(0.7), holdArea);
+    m_hint = textLabel(ui::QuickStyle::font(12), white(0.7), holdArea);
     m_hint->setText(QStringLiteral("长按 Esc 三秒退出 · 三分钟后自动结束"));
     auto *progressPlace = new QWidget(holdArea);
     auto *progressLayout = new QVBoxLayout(progressPlace);
@@ -115,7 +107,7 @@ CleanerView::CleanerView(ScreenCleaner &cleaner, QWidget *parent) : QWidget(pare
     column->addWidget(holdArea, 0, Qt::AlignHCenter);
 
     m_exit = new QPushButton(this);
-    m_exit->setFont(systemFont(13, QFont::Medium));
+    m_exit->setFont(ui::QuickStyle::font(13, QFont::Medium));
     m_exit->setCursor(Qt::PointingHandCursor);
     m_exit->setFocusPolicy(Qt::NoFocus);
     m_exit->setStyleSheet(QStringLiteral(

@@ -1,8 +1,8 @@
 #include "ui/controls/ShortcutRecorder.h"
 
 #include "platform/KeyCodes.h"
+#include "ui/style/QuickStyle.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,10 +33,7 @@ RecorderButton::RecorderButton(platform::SystemSound &sound, QWidget *parent) : 
     setFlat(true);
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    setFont(ui::QuickStyle::font(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, &RecorderButton::begin);
     refresh();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QPushButton;
+
+namespace vantermoor {
+class AppModel;
+}
+
+namespace vantermoor::ui {
+
+// The button bar at the foot of every sheet, under a divider line: the leading views (plain
+// rounded buttons at the small size), then, pushed to the right, the cancel button (plain) and the
+// primary views (prominent buttons). The whole row is at the regular control size; buttons whose
+// caller chose their style keep it.
+//
+// The cancel button and Escape close the sheet (the model's sheet set to none). While `blocked`,
+// an operation of the sheet is in flight: cancel is disabled, Escape does nothing, and the flag is
+// mirrored into the model's sheetClosingBlocked so that the close command only beeps. The bar
+// copies the flag into the model when it is shown and whenever it changes while shown; once
+// hidden or gone it leaves the model alone, since by then another sheet may own the flag.
+class SheetActions : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool blocked READ isBlocked WRITE setBlocked)
+
+public:
+    SheetActions(AppModel &model, const QString &cancelTitle, bool blocked = false, const QList<QWidget *> &leading = {},
+                 const QList<QWidget *> &primary = {}, QWidget *parent = nullptr);
+
+    bool isBlocked() const { return m_blocked; }
+    void setBlocked(bool blocked);
+
+    QPushButton *cancelButton() const { return m_cancel; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cancel();
+    void mirrorBlocked();
+
+    AppModel &m_model;
+    bool m_blocked;
+    QPushButton *m_cancel;
+};
+
+} // namespace vantermoor::ui
