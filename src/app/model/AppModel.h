@@ -271,10 +271,34 @@ public:
     std::vector<ActionDefinition> favorites() const;
     // Adds the action to the end of the favourites, or removes every occurrence of it.
     void favorite(const QString &id);
+    // Swaps the favourite with the one `offset` places away; nothing when that lies outside.
+    void move(const QString &id, qsizetype offset);
+    // Drag and drop: the dragged favourite lands directly in front of the target.
+    void moveDropped(const QString &id, const QString &before);
+    // Replaces the scene with the same id in place, or appends it; throws the definition's
+    // validation failure and then changes nothing.
+    void saveScene(const SceneDefinition &scene);
+    // Its run or its queue of actions is in force.
+    bool isSceneRunning(const SceneDefinition &scene) const;
+    // The next action of the queue may be offered: nothing else is in progress and no sheet
+    // is open.
+    bool canAdvanceSceneAction() const;
+    void advanceSceneAction();
+    // The lines the scene library shows: the settings in the fixed key order, then the actions.
+    static QStringList sceneSummary(const SceneDefinition &scene);
+    // Starts the scene, or asks first when another one is running.
+    void beginScene(const SceneDefinition &scene);
+    // Applies the settings, hides the other applications when asked, and publishes the
+    // interactive actions; refuses with a banner while anything else is in progress.
+    QCoro::Task<> beginSceneNow(SceneDefinition scene);
     // Restores the running scene's recorded settings, or reports why it cannot.
     QCoro::Task<> endScene();
     // Problem lines with each setting key's raw value before "：" replaced by its name.
     static QStringList friendly(const QStringList &problems);
+    // Ends the running scene leaving every setting as it is; its journal goes.
+    void keepCurrent();
+    // Launch at login on or off; `loginEnabled` follows the system's answer.
+    void setLogin(bool on);
 
     // MARK: Choices
 
