@@ -20,10 +20,12 @@
 #include "services/WindowHidingService.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -304,8 +306,32 @@ public:
 
     // Re-reads the audio outputs, the removable volumes and the default output.
     void refreshDevices();
+    // Makes the device the default audio output.
+    void chooseOutput(std::uint32_t id);
+    // Reads the paired Bluetooth devices off the main thread, once Bluetooth access is allowed;
+    // `notifyIfEmpty` tells the user when none was found.
+    void loadBluetooth(bool notifyIfEmpty);
+    // Opens a connection to a paired device by its address, then reloads the device lists.
+    void connect(const QString &id);
+    // Sets the energy mode of the source the Mac runs on, while that is still `source`.
+    void chooseEnergy(EnergyMode mode, PowerSource source);
+    // A menu's choice of a display mode: previewed and shown in the resolution sheet, unless a
+    // preview is already pending.
+    void chooseResolution(platform::DisplayID displayID, std::int32_t modeID);
+    // Switches the display for this session; it reverts 15 seconds after `clock` unless kept.
+    void previewResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Reverts the resolution preview in progress.
     void restoreResolution();
+    // Keeps the previewed mode as the display's configuration.
+    void keepResolution();
+    // Whole seconds from `clock` until the preview reverts, rounded up; 0 without a deadline.
+    int resolutionRemaining() const;
+    // Ejects the volumes in order, stopping at the first that fails.
+    void eject(QList<QUrl> volumes);
+    // The action is a switch whose last read is on.
+    bool actionIsOn(const ActionDefinition &action) const;
+    // The one-line caption under the action's tile.
+    QString actionStatus(const ActionDefinition &action) const;
 
 signals:
     // Named apart from the delegate's preferencesChanged callback.
@@ -360,6 +386,14 @@ private:
     void receive(SettingKey key, const SettingReadResult &result);
     QCoro::Task<> hideOthers(std::optional<PreservedApplication> preserved, bool reactivate);
     QCoro::Task<> runImmediate(QString id);
+    QCoro::Task<> readBluetooth(bool notifyIfEmpty);
+    QCoro::Task<> openBluetooth(QString id);
+    QCoro::Task<> changeEnergy(EnergyMode mode, PowerSource source);
+    QCoro::Task<> ejectVolumes(QList<QUrl> volumes);
+    // The clock is now, and the preview reverts 15 seconds later.
+    void startResolutionDeadline();
+    QString choiceStatus(ActionChoice choice) const;
+    QString settingStatus(SettingKey key) const;
     // True when a guarded operation must refuse: shutting down, the id busy, the engine busy
     // or a scene starting.
     bool refuses(const QString &busyID) const;
