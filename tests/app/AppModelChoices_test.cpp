@@ -167,36 +167,15 @@ TEST_F(AppModelChoicesTest, EnergyAndResolutionChoicesWaitForEveryOtherOperation
     auto memory = memoryMac();
     settings = memory;
     make();
-    const SceneDefinition held(QStringLiteral("held"), QStringLiteral("held"), QString(), QString(), 0, {{SettingKey::awake, SettingValue::toggle(true)}}, {});
     struct Case {
         const char *name;
         std::function<void()> arrange;
         std::function<void()> release;
     };
-    std::optional<QCoro::Task<QStringList>> applying;
-    std::optional<QCoro::Task<>> starting;
     const Case cases[] = {
         {"another operation", [&] { model->loadBluetooth(false); }, [] {}},
-        {"the engine busy",
-         [&] {
-             memory->suspend(MemoryGateway::Operation::read, SettingKey::awake);
-             applying.emplace(model->engine().begin(held, now));
-         },
-         [&] {
-             memory->release();
-             ASSERT_TRUE(await(std::move(*applying)));
-             model->engine().keepCurrent();
-         }},
-        {"a scene starting",
-         [&] {
-             memory->suspend(MemoryGateway::Operation::read, SettingKey::awake);
-             starting.emplace(model->beginSceneNow(held));
-         },
-         [&] {
-             memory->release();
-             ASSERT_TRUE(await(std::move(*starting)));
-             model->keepCurrent();
-         }},
+        {"the engine busy", [&] { holdSceneStart(*memory, false); }, [&] { releaseHeld(); }},
+        {"a scene starting", [&] { holdSceneStart(*memory, true); }, [&] { releaseHeld(); }},
     };
     for (const Case &c : cases) {
         c.arrange();
@@ -428,6 +407,8 @@ TEST_F(AppModelChoicesTest, EveryKindOfTileReadsItsCaption) {
          QStringLiteral("energy"), QStringLiteral("正在读取…")},
     };
     for (const Case &c : cases) {
+        // A refresh still queued by an earlier case would read on its own.
+        ASSERT_TRUE(settle());
         c.arrange();
         EXPECT_EQ(model->actionStatus(action(c.id)), c.caption) << c.name;
         EXPECT_EQ(model->actionIsOn(action(c.id)), c.on) << c.name;

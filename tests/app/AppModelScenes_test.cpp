@@ -313,7 +313,6 @@ TEST_F(AppModelScenesTest, AnotherStartWhileAScenesRunOrQueueIsInForceAsksToRepl
 TEST_F(AppModelScenesTest, EveryGuardRefusesAStartAndLeavesEverythingAsItWas) {
     makeInMemory();
     const SceneDefinition refused = scene(QStringLiteral("refused"), {{SettingKey::dark, on}}, {QStringLiteral("lock")});
-    const SceneDefinition held = scene(QStringLiteral("held"), {{SettingKey::awake, on}});
     struct Case {
         const char *name;
         std::function<void()> arrange;
@@ -321,7 +320,6 @@ TEST_F(AppModelScenesTest, EveryGuardRefusesAStartAndLeavesEverythingAsItWas) {
         bool quietStart;  // beginScene itself refuses without a word
     };
     std::optional<QCoro::Task<>> pending;
-    std::optional<QCoro::Task<QStringList>> applying;
     const Case cases[] = {
         {"a setting write in flight",
          [&] {
@@ -333,28 +331,8 @@ TEST_F(AppModelScenesTest, EveryGuardRefusesAStartAndLeavesEverythingAsItWas) {
              ASSERT_TRUE(await(std::move(*pending)));
          },
          false},
-        {"the engine busy",
-         [&] {
-             memory->suspend(MemoryGateway::Operation::read, SettingKey::awake);
-             applying.emplace(model->engine().begin(held, now));
-         },
-         [&] {
-             memory->release();
-             ASSERT_TRUE(await(std::move(*applying)));
-             model->engine().keepCurrent();
-         },
-         true},
-        {"another scene starting",
-         [&] {
-             memory->suspend(MemoryGateway::Operation::read, SettingKey::awake);
-             pending.emplace(model->beginSceneNow(held));
-         },
-         [&] {
-             memory->release();
-             ASSERT_TRUE(await(std::move(*pending)));
-             model->keepCurrent();
-         },
-         true},
+        {"the engine busy", [&] { holdSceneStart(*memory, false); }, [&] { releaseHeld(); }, true},
+        {"another scene starting", [&] { holdSceneStart(*memory, true); }, [&] { releaseHeld(); }, true},
         {"screen cleaning", [&] { model->setCleanerActive(true); }, [&] { model->setCleanerActive(false); }, true},
     };
     for (const Case &c : cases) {
