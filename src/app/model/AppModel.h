@@ -312,6 +312,8 @@ public:
     // `notifyIfEmpty` tells the user when none was found.
     void loadBluetooth(bool notifyIfEmpty);
     // Opens a connection to a paired device by its address, then reloads the device lists.
+    // (Inside the class this name hides QObject::connect; signal connections there name
+    // QObject::connect in full.)
     void connect(const QString &id);
     // Sets the energy mode of the source the Mac runs on, while that is still `source`.
     void chooseEnergy(EnergyMode mode, PowerSource source);
