@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qcoro-qt6-dev
     adwaita-icon-theme fonts-material-design-icons-iconfont fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
