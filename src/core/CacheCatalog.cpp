@@ -186,6 +186,9 @@ QString CacheCatalog::validateForRemoval(const CacheCandidate &candidate) const 
 }
 
 bool CacheCatalog::allowed(const QString &path) const {
+    // The file system reads a path only up to a NUL: such a path would be judged by its text
+    // and acted on as a shorter one.
+    if (path.contains(QChar(0))) return false;
     const QStringList components = standardComponents(path);
     const QStringList derivedData = derivedDataComponents(m_homeComponents);
 
