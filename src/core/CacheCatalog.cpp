@@ -170,7 +170,7 @@ std::vector<CacheCandidate> CacheCatalog::scan() const {
     return candidates;
 }
 
-void CacheCatalog::validateForRemoval(const CacheCandidate &candidate) const {
+QString CacheCatalog::validateForRemoval(const CacheCandidate &candidate) const {
     const QString path = candidate.url.isLocalFile() ? candidate.url.toLocalFile() : QString();
     if (path.isEmpty() || !allowed(path)) throw VantermoorError(kPathChanged);
     // The attributes of the folder that was judged: the standardized path, not one whose ".."
@@ -182,9 +182,13 @@ void CacheCatalog::validateForRemoval(const CacheCandidate &candidate) const {
         static_cast<std::uint64_t>(attributes.st_ino) != candidate.inode) {
         throw VantermoorError(kReplaced);
     }
+    return location;
 }
 
 bool CacheCatalog::allowed(const QString &path) const {
+    // The file system reads a path only up to a NUL: such a path would be judged by its text
+    // and acted on as a shorter one.
+    if (path.contains(QChar(0))) return false;
     const QStringList components = standardComponents(path);
     const QStringList derivedData = derivedDataComponents(m_homeComponents);
 

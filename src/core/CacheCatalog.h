@@ -50,8 +50,10 @@ public:
     std::vector<CacheCandidate> scan() const;
 
     // Fails when the candidate left the allowed places (links included) or was replaced by
-    // another folder since it was scanned.
-    void validateForRemoval(const CacheCandidate &candidate) const;
+    // another folder since it was scanned. Returns the path that was judged: the candidate's
+    // path standardized. Only that path may be moved: the file system would resolve a ".." in
+    // the candidate's own path through a link, to a folder that was never judged.
+    QString validateForRemoval(const CacheCandidate &candidate) const;
 
 private:
     bool allowed(const QString &path) const;

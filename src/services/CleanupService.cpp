@@ -42,8 +42,7 @@ QCoro::Task<int> CleanupService::moveCachesToTrash(std::vector<CacheCandidate> c
         int count = 0;
         for (const CacheCandidate &candidate : candidates) {
             try {
-                catalog.validateForRemoval(candidate);
-                trash->moveToTrash(candidate.id());
+                trash->moveToTrash(catalog.validateForRemoval(candidate));
             } catch (const std::exception &error) {
                 throw VantermoorError(QStringLiteral("已移入废纸篓 %1 项；“%2”未完成：%3").arg(count).arg(candidate.name, userDescription(error)));
             }

@@ -223,6 +223,17 @@ TEST_F(CacheCatalogTest, ValidationJudgesTheStandardizedPathAndRefusesAnyOtherPl
     EXPECT_EQ(validation(CacheCandidate{QUrl(QStringLiteral("https://example.com/x")), QString(), 0, 0, 0}), kPathChanged);
 }
 
+TEST_F(CacheCatalogTest, APathWithANulIsRefusedBeforeTheFileSystemCutsItShort) {
+    // Read up to its NUL, ".../proj\0/Build" is the project folder, which is no cache: judged
+    // by its text it would pass as that project's "Build".
+    const QString project = derivedData + QStringLiteral("/proj");
+    makeFolder(project + QStringLiteral("/Build"));
+    CacheCandidate cut = candidateFor(project);
+    cut.url = QUrl::fromLocalFile(project + QChar(0) + QStringLiteral("/Build"));
+    ASSERT_TRUE(cut.id().contains(QChar(0)));
+    EXPECT_EQ(validation(cut), kPathChanged);
+}
+
 TEST_F(CacheCatalogTest, AFolderReplacedAfterTheScanIsRefused) {
     const QString build = derivedData + QStringLiteral("/proj/Build");
     makeFolder(build);

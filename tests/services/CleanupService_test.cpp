@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 using namespace vantermoor;
 using namespace vantermoor::platform;
@@ -103,6 +104,47 @@ TEST_F(CleanupServiceTest, StopsWhereTheTrashRefusesAFolder) {
     EXPECT_THAT(trash(), UnorderedElementsAre(QStringLiteral("Build"), QStringLiteral("Index.noindex")));
     EXPECT_TRUE(QFileInfo(refused).isDir());
     EXPECT_TRUE(QFileInfo(candidates[3].id()).isDir());
+}
+
+// The simulated Mac's Trash, noting the folder that each move names on the file system, where
+// a ".." after a link leads to the link's target's parent.
+class NotingTrash final : public Trash {
+public:
+    explicit NotingTrash(Trash &trash) : m_trash(trash) {}
+
+    void moveToTrash(const QString &path) override {
+        char *folder = ::realpath(QFile::encodeName(path.section(QLatin1Char('/'), 0, -2)).constData(), nullptr);
+        named.append(folder ? QFile::decodeName(folder) + QLatin1Char('/') + path.section(QLatin1Char('/'), -1) : path);
+        std::free(folder);
+        m_trash.moveToTrash(path);
+    }
+
+    QStringList named;  // written on the service's thread, read after its result came back
+
+private:
+    Trash &m_trash;
+};
+
+TEST_F(CleanupServiceTest, MovesTheFolderThatWasCheckedNotOneALinkLeadsTo) {
+    NotingTrash trash(host->trash());
+    CleanupService noting(host->userFolders(), trash, host->workspace());
+    const CacheCandidate scanned = scan().front();
+    const QString build = derivedData + QStringLiteral("/Alpha-abc/Build");
+    ASSERT_EQ(scanned.id(), build);
+
+    // A folder of the user's that no cache check allows, and a link to a folder beside it inside
+    // the project folder: "link/../Build" is the project's "Build" when read as text, and the
+    // user's folder on the file system.
+    const QString work = home + QStringLiteral("/Documents/Work");
+    write(work + QStringLiteral("/Build/notes.txt"));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(work + QStringLiteral("/sub"), derivedData + QStringLiteral("/Alpha-abc/link")));
+    CacheCandidate roundabout = scanned;
+    roundabout.url = QUrl::fromLocalFile(derivedData + QStringLiteral("/Alpha-abc/link/../Build"));
+    EXPECT_EQ(await(noting.moveCachesToTrash({roundabout})), 1);
+    EXPECT_THAT(trash.named, ElementsAre(QFileInfo(derivedData).canonicalFilePath() + QStringLiteral("/Alpha-abc/Build")));
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/Build/notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(build));
 }
 
 TEST_F(CleanupServiceTest, AsksTheRunningApplicationsWhetherXcodeRunsEachTime) {
