@@ -140,6 +140,38 @@ TEST(RowsTest, GroupsPutDividersBetweenTheRowsThatShow) {
     EXPECT_EQ(shownDividers(), 2);
 }
 
+TEST(RowsTest, ARowDeletedFromAGroupTakesItsDividerAlong) {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *first = new SettingRow(QStringLiteral("一"));
+    auto *second = new SettingRow(QStringLiteral("二"));
+    auto *third = new SettingRow(QStringLiteral("三"));
+    auto *group = new SettingsGroup({first, second, third});
+    column->addWidget(group);
+    window.show();
+    const auto shownDividers = [&] {
+        int count = 0;
+        for (RowDivider *divider : group->findChildren<RowDivider *>()) count += divider->isVisible() ? 1 : 0;
+        return count;
+    };
+
+    // A list that rebuilds its rows deletes the old ones and adds new ones to the same group.
+    delete second;
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{first, third}));
+    EXPECT_EQ(shownDividers(), 1);
+    delete first;
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{third}));
+    EXPECT_EQ(shownDividers(), 0) << "no divider above the row that is now first";
+    auto *fourth = new SettingRow(QStringLiteral("四"));
+    group->addRow(fourth);
+    QApplication::processEvents();  // a row added to a shown group shows from the event loop
+    EXPECT_EQ(shownDividers(), 1);
+    third->hide();
+    EXPECT_EQ(shownDividers(), 0);
+    third->show();
+    EXPECT_EQ(shownDividers(), 1);
+}
+
 TEST(RowsTest, InfoNoteWarningHasAnOrangeBoxAndPlainNoteNone) {
     AppearanceScope appearance;
     const QPalette palette = QApplication::palette();
