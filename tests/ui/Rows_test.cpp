@@ -198,6 +198,33 @@ TEST(RowsTest, InfoNoteWarningHasAnOrangeBoxAndPlainNoteNone) {
     EXPECT_EQ(text->selectedText(), text->text());
 }
 
+TEST(RowsTest, AnInlineErrorGivenItsMessageBeforeItIsPlacedShowsOnlyInItsSheet) {
+    // A sheet may set the message of its error line before it lays the line out.
+    auto *early = new InlineError();
+    early->setMessage(QStringLiteral("推出失败"));
+    EXPECT_FALSE(early->isVisible()) << "never a window of its own";
+    auto *cleared = new InlineError(QStringLiteral("无法读取能耗设置"));
+    cleared->setMessage(QString());
+
+    QWidget sheet;
+    auto *column = new QVBoxLayout(&sheet);
+    column->addWidget(early);
+    column->addWidget(cleared);
+    sheet.show();
+    EXPECT_TRUE(early->isVisible());
+    EXPECT_FALSE(cleared->isVisible());
+
+    auto *late = new InlineError();
+    late->setMessage(QStringLiteral("连接失败"));
+    EXPECT_FALSE(late->isVisible());
+    column->addWidget(late);
+    QApplication::processEvents();  // a line added to a shown sheet shows from the event loop
+    EXPECT_TRUE(late->isVisible());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<InlineError *>(window), nullptr) << "no error line became a window";
+    }
+}
+
 TEST(RowsTest, InlineErrorTakesNoSpaceWhenEmpty) {
     QWidget window;
     auto *column = new QVBoxLayout(&window);
