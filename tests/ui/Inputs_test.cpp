@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -169,6 +170,20 @@ TEST(InputsTest, SelectionMenuChoosesFromItsOptions) {
     EXPECT_TRUE(actions[1]->isChecked());
     EXPECT_FALSE(menu->menu()->isVisible());
     EXPECT_FALSE(menu->isDown());
+}
+
+TEST(InputsTest, MenuEntriesShowNamesVerbatim) {
+    SelectionMenu menu(QStringLiteral("输出设备"), QStringLiteral("R&D 音箱"));
+    const QStringList names{QStringLiteral("R&D 音箱"), QStringLiteral("Tom & Jerry 的 AirPods"), QStringLiteral("A && B")};
+    for (qsizetype i = 0; i < names.size(); ++i) menu.addOption(names[i], static_cast<int>(i));
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(menu.menu());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(list->child(static_cast<int>(i))->text(QAccessible::Name), names[i]) << "an ampersand is part of the name";
+        EXPECT_TRUE(QKeySequence::mnemonic(menu.menu()->actions().at(i)->text()).isEmpty()) << "no entry takes a mnemonic";
+    }
 }
 
 TEST(InputsTest, LongMenuValuesAreShortenedInTheMiddle) {

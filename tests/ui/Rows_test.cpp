@@ -140,6 +140,38 @@ TEST(RowsTest, GroupsPutDividersBetweenTheRowsThatShow) {
     EXPECT_EQ(shownDividers(), 2);
 }
 
+TEST(RowsTest, ARowDeletedFromAGroupTakesItsDividerAlong) {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *first = new SettingRow(QStringLiteral("一"));
+    auto *second = new SettingRow(QStringLiteral("二"));
+    auto *third = new SettingRow(QStringLiteral("三"));
+    auto *group = new SettingsGroup({first, second, third});
+    column->addWidget(group);
+    window.show();
+    const auto shownDividers = [&] {
+        int count = 0;
+        for (RowDivider *divider : group->findChildren<RowDivider *>()) count += divider->isVisible() ? 1 : 0;
+        return count;
+    };
+
+    // A list that rebuilds its rows deletes the old ones and adds new ones to the same group.
+    delete second;
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{first, third}));
+    EXPECT_EQ(shownDividers(), 1);
+    delete first;
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{third}));
+    EXPECT_EQ(shownDividers(), 0) << "no divider above the row that is now first";
+    auto *fourth = new SettingRow(QStringLiteral("四"));
+    group->addRow(fourth);
+    QApplication::processEvents();  // a row added to a shown group shows from the event loop
+    EXPECT_EQ(shownDividers(), 1);
+    third->hide();
+    EXPECT_EQ(shownDividers(), 0);
+    third->show();
+    EXPECT_EQ(shownDividers(), 1);
+}
+
 TEST(RowsTest, InfoNoteWarningHasAnOrangeBoxAndPlainNoteNone) {
     AppearanceScope appearance;
     const QPalette palette = QApplication::palette();
@@ -164,6 +196,33 @@ TEST(RowsTest, InfoNoteWarningHasAnOrangeBoxAndPlainNoteNone) {
     EXPECT_TRUE(text->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     text->setSelection(0, int(text->text().size()));
     EXPECT_EQ(text->selectedText(), text->text());
+}
+
+TEST(RowsTest, AnInlineErrorGivenItsMessageBeforeItIsPlacedShowsOnlyInItsSheet) {
+    // A sheet may set the message of its error line before it lays the line out.
+    auto *early = new InlineError();
+    early->setMessage(QStringLiteral("推出失败"));
+    EXPECT_FALSE(early->isVisible()) << "never a window of its own";
+    auto *cleared = new InlineError(QStringLiteral("无法读取能耗设置"));
+    cleared->setMessage(QString());
+
+    QWidget sheet;
+    auto *column = new QVBoxLayout(&sheet);
+    column->addWidget(early);
+    column->addWidget(cleared);
+    sheet.show();
+    EXPECT_TRUE(early->isVisible());
+    EXPECT_FALSE(cleared->isVisible());
+
+    auto *late = new InlineError();
+    late->setMessage(QStringLiteral("连接失败"));
+    EXPECT_FALSE(late->isVisible());
+    column->addWidget(late);
+    QApplication::processEvents();  // a line added to a shown sheet shows from the event loop
+    EXPECT_TRUE(late->isVisible());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<InlineError *>(window), nullptr) << "no error line became a window";
+    }
 }
 
 TEST(RowsTest, InlineErrorTakesNoSpaceWhenEmpty) {

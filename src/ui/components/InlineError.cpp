@@ -27,9 +27,12 @@ void InlineError::setMessage(const QString &message) {
     m_text->setText(message);
     if (message.isEmpty()) {
         hide();
-    } else if (isHidden() && (parentWidget() || testAttribute(Qt::WA_WState_ExplicitShowHide))) {
-        // Shown again inside its sheet; a line not yet placed in a window is shown with it.
-        show();
+    } else if (parentWidget()) {
+        if (isHidden()) show();
+    } else {
+        // Not placed yet: showing it now would open it as a window of its own. Taking back its
+        // own hiding lets it show with the sheet it is placed in.
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
 }
 

@@ -139,7 +139,11 @@ void SelectionMenu::setValueLabel(const QString &valueLabel) {
 }
 
 void SelectionMenu::addOption(const QString &text, const QVariant &value) {
-    QAction *action = m_menu->addAction(text);
+    // Entries are names from the system or the user, shown verbatim: in a menu a single "&" would
+    // mark the next character as a mnemonic and vanish from the entry ("R&D" would read "RD").
+    QString entry = text;
+    entry.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction *action = m_menu->addAction(entry);
     action->setCheckable(true);
     action->setData(value);
     m_group->addAction(action);

@@ -63,7 +63,7 @@ public:
     QString valueLabel() const { return m_valueLabel; }
     void setValueLabel(const QString &valueLabel);
 
-    // Adds a choice showing `text` that stands for `value`.
+    // Adds a choice showing `text` verbatim that stands for `value`.
     void addOption(const QString &text, const QVariant &value);
     void clearOptions();
     QVariant selection() const { return m_selection; }

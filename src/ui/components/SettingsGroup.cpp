@@ -30,6 +30,25 @@ void SettingsGroup::addRow(QWidget *row) {
     m_rows << row;
     m_dividers << divider;
     row->installEventFilter(this);
+    // A list that rebuilds its rows deletes the old ones: forget them at once, with their dividers.
+    connect(row, &QObject::destroyed, this, &SettingsGroup::forgetRow);
+    updateDividers();
+}
+
+SettingsGroup::~SettingsGroup() {
+    // The rows are deleted after this group's lists, with its widget; they must not report back.
+    for (QWidget *row : std::as_const(m_rows)) row->disconnect(this);
+}
+
+void SettingsGroup::forgetRow(QObject *row) {
+    for (qsizetype index = 0; index < m_rows.size(); ++index) {
+        // Compared as addresses only: the row is no longer a widget.
+        if (static_cast<const void *>(m_rows[index]) != static_cast<const void *>(row)) continue;
+        delete m_dividers[index];
+        m_rows.removeAt(index);
+        m_dividers.removeAt(index);
+        break;
+    }
     updateDividers();
 }
 
