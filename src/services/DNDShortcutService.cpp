@@ -88,7 +88,12 @@ DNDStateFingerprint DNDShortcutService::stateFingerprint() {
     const QString path = m_host.userFolders().home() + QStringLiteral("/Library/DoNotDisturb/DB/Assertions.json");
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return DNDStateFingerprint::unavailable(errno);
-    return DNDStateFingerprint::file(static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+#if defined(__APPLE__)
+    const timespec &modified = info.st_mtimespec;  // Darwin's name for the modification time
+#else
+    const timespec &modified = info.st_mtim;  // POSIX's name
+#endif
+    return DNDStateFingerprint::file(static_cast<std::int64_t>(modified.tv_sec), static_cast<std::int64_t>(modified.tv_nsec),
                                      static_cast<std::int64_t>(info.st_size), static_cast<std::uint64_t>(info.st_ino));
 }
 

@@ -274,6 +274,8 @@ QCoro::Task<PowerSnapshot> PowerService::snapshot(bool force) {
     const std::optional<PowerSource> source = currentSource();
     // A copy: QCoro's task moves from an lvalue handed to co_return, which would empty the cache.
     if (!force && m_cached && m_cached->source == source && m_now() - m_cached->time < kCacheSeconds) co_return PowerSnapshot(m_cached->value);
+    // A change that ends while the listings run may have been made after they were printed.
+    const std::uint64_t changesEnded = m_changesEnded;
 
     // Both listings run at once, the settings listing awaited first. A run of the command runner
     // cannot be cancelled once started, so when one fails the other is still awaited to its end
@@ -301,7 +303,9 @@ QCoro::Task<PowerSnapshot> PowerService::snapshot(bool force) {
     std::vector<PowerProfile> offering = profiles(parseProfiles(settingsListing), parseCapabilities(capabilityListing), source);
     if (offering.empty()) throw VantermoorError(QStringLiteral("当前 Mac 没有向系统开放可调节的低电量或高能耗模式"));
     PowerSnapshot result{std::move(offering), source};
-    m_cached = Cached{m_now(), source, result};
+    // Kept only when no change ended meanwhile: the settings may predate it, and the next read
+    // after a change must ask the system again.
+    if (changesEnded == m_changesEnded) m_cached = Cached{m_now(), source, result};
     co_return result;
 }
 
@@ -321,6 +325,7 @@ QCoro::Task<PowerSnapshot> PowerService::setMode(EnergyMode mode, PowerSource so
     // Whatever happened, the next read asks the system again.
     m_writing = false;
     m_cached.reset();
+    ++m_changesEnded;
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*confirmed);
 }

@@ -114,7 +114,8 @@ public:
     PowerService &operator=(const PowerService &) = delete;
 
     // The energy settings of all sources. Without `force`, a snapshot stored less than 3.5
-    // seconds ago for the same current source is answered without running anything.
+    // seconds ago for the same current source is answered without running anything. A snapshot
+    // during which a change ended is answered but not stored.
     QCoro::Task<PowerSnapshot> snapshot(bool force);
     // Sets the mode of one source and answers the snapshot that confirms it. Only one change
     // runs at a time: another is refused at once.
@@ -160,6 +161,8 @@ private:
     PowerTimeouts m_timeouts;
     std::optional<Cached> m_cached;
     bool m_writing = false;
+    // Raised each time a change ends; a snapshot whose listings ran across that is not kept.
+    std::uint64_t m_changesEnded = 0;
 };
 
 } // namespace vantermoor

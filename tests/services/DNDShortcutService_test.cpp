@@ -24,6 +24,8 @@
 #include <map>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,6 +305,43 @@ TEST_F(DNDShortcutServiceTest, TheAnswerIsReadOnlyFromARegularFileOfAtMost4095By
     service->stateCache().invalidate();
     const auto planted = readWithPlantedAnswer([&](const QString &path) { writeBytes(path, (tag + kDoNotDisturbFocus).toUtf8()); });
     EXPECT_EQ(planted.value, std::optional(DNDState::on()));
+}
+
+TEST_F(DNDShortcutServiceTest, TheFingerprintIsTheAssertionsFilesOwnStatus) {
+    const QString folder = host->userFolders().home() + QStringLiteral("/Library/DoNotDisturb/DB");
+    const QString path = folder + QStringLiteral("/Assertions.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::remove(path);
+    EXPECT_EQ(service->stateFingerprint(), DNDStateFingerprint::unavailable(ENOENT));
+
+    const auto inodeOf = [](const QString &file) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+        return static_cast<std::uint64_t>(info.st_ino);
+    };
+    const auto writeWithTime = [](const QString &file, const QByteArray &content, timespec modified) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(content), content.size());
+        out.close();
+        const timespec times[2] = {modified, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    };
+    const QByteArray assertions = QByteArrayLiteral("{\"data\":[]}");
+    writeWithTime(path, assertions, {1700000000, 123456789});
+    EXPECT_EQ(service->stateFingerprint(), DNDStateFingerprint::file(1700000000, 123456789, assertions.size(), inodeOf(path)));
+
+    // A link in the file's place is taken as it is, never followed.
+    const QString elsewhere = folder + QStringLiteral("/Elsewhere.json");
+    writeWithTime(elsewhere, QByteArrayLiteral("{}"), {1600000000, 5});
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    const auto linked = service->stateFingerprint();
+    ASSERT_TRUE(linked.isAvailable());
+    const auto &link = std::get<DNDStateFingerprint::File>(linked.value());
+    EXPECT_EQ(link.inode, inodeOf(path));
+    EXPECT_NE(link.inode, inodeOf(elsewhere));
+    EXPECT_EQ(link.size, QFile::encodeName(elsewhere).size());
 }
 
 TEST_F(DNDShortcutServiceTest, AnExchangeFolderThatAlreadyExistsIsNeitherUsedNorRemoved) {

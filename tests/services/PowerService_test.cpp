@@ -5,6 +5,7 @@
 #include "services/PowerService.h"
 
 #include "core/Error.h"
+#include "platform/sim/PowerState.h"
 #include "platform/sim/SimHost.h"
 #include "support/Async.h"
 #include "support/Failure.h"
@@ -282,6 +283,34 @@ TEST_F(PowerServiceTest, AnswersFromItsCacheForOneSourceAndThreeAndAHalfSeconds)
     const int before = listingRuns();
     ASSERT_TRUE(await(service->snapshot(false)).has_value());
     EXPECT_EQ(listingRuns(), before + 2);
+}
+
+TEST_F(PowerServiceTest, ASnapshotReadBeforeAChangeEndedIsNotKeptAfterIt) {
+    // A listing printed before the change that reaches the service only after the change ended
+    // (a refresh or the energy sheet reading while the change is confirmed).
+    ToolFault late;
+    late.tool = QStringLiteral("pmset");
+    late.arguments = {QStringLiteral("-g"), QStringLiteral("custom")};
+    late.exitStatus = 0;
+    late.output = powerSettingsListing(host->store().read());
+    late.delayMilliseconds = 2000;
+    late.times = 1;
+    host->scriptToolFault(late);
+    auto early = service->snapshot(false);
+    // The late listing has started before the change does.
+    ASSERT_TRUE(spinUntil([&] { return arrayAt(host->store().read(), {QStringLiteral("faults"), QStringLiteral("tools")}).isEmpty(); }, 30s));
+
+    ASSERT_TRUE(await(service->setMode(EnergyMode::low, PowerSource::adapter)).has_value());
+    const auto before = await(std::move(early));
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->currentProfile()->mode(), EnergyMode::automatic) << "its caller gets what it read";
+
+    const int runs = listingRuns();
+    const auto after = await(service->snapshot(false));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->currentProfile()->mode(), EnergyMode::low);
+    EXPECT_EQ(listingRuns(), runs + 2) << "the system is asked again after the change";
+    EXPECT_EQ(await(service->readLowPower()), std::optional<bool>(true));
 }
 
 TEST_F(PowerServiceTest, ReadingFailuresArePassedOnAfterBothListingsEnded) {
