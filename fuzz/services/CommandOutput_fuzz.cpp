@@ -13,8 +13,7 @@
 //   the status; the same text and status always give the same sentence.
 //
 // The input: a header of 9 bytes (missing bytes read as 0), then the tool's output.
-//   byte 0     bit 0: the run has already kept all but the distance below of its 1 MiB;
-//              bit 1: in a fresh buffer of just that size
+//   byte 0     bit 0: the run has already kept all but the distance below of its 1 MiB
 //   bytes 1-2  that distance in bytes, modulo 16384
 //   bytes 3-4  the seed of the read sizes
 //   bytes 5-8  the exit status, little-endian
@@ -218,22 +217,19 @@ void checkKeepingFromTheStart(const QByteArray &output, std::uint32_t seed) {
     fuzz::require(atOnce == inReads, "one read keeps the same");
 }
 
-// The end of a run that has already kept all but a little of its 1 MiB. A buffer of 1 MiB is
-// costly to fill afresh (its pages are new every time), so one is kept from input to input, its
-// capacity already at the cap; a fresh one, whose growth meets the cap, only when asked.
-void checkKeepingNearTheCap(qsizetype already, const QByteArray &output, std::uint32_t seed, bool fresh) {
+// The end of a run that has already kept all but a little of its 1 MiB. A fresh buffer of 1 MiB
+// would cost more than all the rest (its pages are new every time), so one is kept from input to
+// input, its capacity at the cap: what is tried here is the cut, not the growth (the runner's
+// test of a 3 MiB output grows a buffer up to the cap).
+void checkKeepingNearTheCap(qsizetype already, const QByteArray &output, std::uint32_t seed) {
     static QByteArray reused;
     QByteArray buffer;
-    if (fresh) {
-        buffer = QByteArray(already, Qt::Uninitialized);  // what was kept does not matter here
-    } else {
-        reused.reserve(kKeptOutputBytes);
-        reused.resize(already);
-        buffer.swap(reused);
-    }
+    reused.reserve(kKeptOutputBytes);
+    reused.resize(already);  // what was kept before does not matter here
+    buffer.swap(reused);
     keepAll(buffer, output, ReadSizes(seed));
     checkKept(buffer, already, output);
-    if (!fresh) buffer.swap(reused);
+    buffer.swap(reused);
 }
 
 void checkDecoding(const QByteArray &bytes, const QString &decoded) {
@@ -305,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int status = static_cast<int>(little(header, 5, 4));
 
     if (nearlyFull) {
-        checkKeepingNearTheCap(already, output, seed, header[0] & 2);
+        checkKeepingNearTheCap(already, output, seed);
     } else {
         checkKeepingFromTheStart(output, seed);
     }
