@@ -1,14 +1,11 @@
 #include "services/CleanupService.h"
 
 #include "core/Error.h"
+#include "services/Background.h"
 
-#include <QCoro/QCoroFuture>
-#include <QFuture>
-#include <QFutureInterface>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 
 namespace vantermoor {
@@ -26,25 +23,6 @@ QThreadPool &utilityThreads() {
     return pool;
 }
 
-// Runs the work on a utility thread; the caller resumes on its own thread with the result or
-// the work's failure.
-template <typename T>
-QCoro::Task<T> inBackground(std::function<T()> work) {
-    QFutureInterface<T> result;
-    result.reportStarted();
-    QFuture<T> future = result.future();
-    utilityThreads().start([result, work = std::move(work)]() mutable {
-        try {
-            result.reportResult(work());
-        } catch (...) {
-            result.reportException(std::current_exception());
-        }
-        result.reportFinished();
-    });
-    T value = co_await future;
-    co_return value;
-}
-
 } // namespace
 
 CleanupService::CleanupService(platform::UserFolders &folders, platform::Trash &trash, platform::Workspace &workspace)
@@ -53,7 +31,7 @@ CleanupService::CleanupService(platform::UserFolders &folders, platform::Trash &
 QCoro::Task<std::vector<CacheCandidate>> CleanupService::scanCaches() {
     const CacheCatalog catalog(m_folders.home());
     std::function<std::vector<CacheCandidate>()> scan = [catalog] { return catalog.scan(); };
-    auto candidates = co_await inBackground(std::move(scan));
+    auto candidates = co_await inBackground(&utilityThreads(), std::move(scan));
     co_return candidates;
 }
 
@@ -73,7 +51,7 @@ QCoro::Task<int> CleanupService::moveCachesToTrash(std::vector<CacheCandidate> c
         }
         return count;
     };
-    auto moved = co_await inBackground(std::move(move));
+    auto moved = co_await inBackground(&utilityThreads(), std::move(move));
     co_return moved;
 }
 

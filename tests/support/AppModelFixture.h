@@ -87,6 +87,35 @@ protected:
     // Keep-awake switched on through the system gateway itself.
     void keepAwake() { ASSERT_TRUE(await(model->gateway().write(SettingKey::awake, SettingValue::toggle(true)))); }
 
+    // Holds a scene of keep-awake in flight at its first read of the memory gateway, until
+    // releaseHeld(): the engine busy applying it, and with `throughModel` the model starting it
+    // too (sceneStarting).
+    void holdSceneStart(MemoryGateway &memory, bool throughModel) {
+        static const SceneDefinition held(QStringLiteral("held"), QStringLiteral("held"), QString(), QString(), 0,
+                                          {{SettingKey::awake, SettingValue::toggle(true)}}, {});
+        memory.suspend(MemoryGateway::Operation::read, SettingKey::awake);
+        heldMemory = &memory;
+        if (throughModel) {
+            heldStart.emplace(model->beginSceneNow(held));
+        } else {
+            heldRun.emplace(model->engine().begin(held, now));
+        }
+    }
+    // Lets the held start finish and keeps its run, so that no scene stays in force.
+    void releaseHeld() {
+        heldMemory->release();
+        if (heldRun) {
+            ASSERT_TRUE(await(std::move(*heldRun)));
+            heldRun.reset();
+            model->engine().keepCurrent();
+        }
+        if (heldStart) {
+            ASSERT_TRUE(await(std::move(*heldStart)));
+            heldStart.reset();
+            model->keepCurrent();
+        }
+    }
+
     // Every setting in memory: brightness at half, everything else off.
     static std::shared_ptr<MemoryGateway> memoryMac() {
         auto memory = std::make_shared<MemoryGateway>();
@@ -135,6 +164,11 @@ protected:
     // The model's settings gateway when set before make(): the system gateway otherwise.
     std::shared_ptr<SettingsGateway> settings;
     std::unique_ptr<AppModel> model;
+
+private:
+    MemoryGateway *heldMemory = nullptr;
+    std::optional<QCoro::Task<QStringList>> heldRun;
+    std::optional<QCoro::Task<>> heldStart;
 };
 
 } // namespace vantermoor::testing

@@ -20,10 +20,12 @@
 #include "services/WindowHidingService.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -271,17 +273,67 @@ public:
     std::vector<ActionDefinition> favorites() const;
     // Adds the action to the end of the favourites, or removes every occurrence of it.
     void favorite(const QString &id);
+    // Swaps the favourite with the one `offset` places away; nothing when that lies outside.
+    void move(const QString &id, qsizetype offset);
+    // Drag and drop: the dragged favourite lands directly in front of the target.
+    void moveDropped(const QString &id, const QString &before);
+    // Replaces the scene with the same id in place, or appends it; throws the definition's
+    // validation failure and then changes nothing.
+    void saveScene(const SceneDefinition &scene);
+    // Its run or its queue of actions is in force.
+    bool isSceneRunning(const SceneDefinition &scene) const;
+    // The next action of the queue may be offered: nothing else is in progress and no sheet
+    // is open.
+    bool canAdvanceSceneAction() const;
+    void advanceSceneAction();
+    // The lines the scene library shows: the settings in the fixed key order, then the actions.
+    static QStringList sceneSummary(const SceneDefinition &scene);
+    // Starts the scene, or asks first when another one is running.
+    void beginScene(const SceneDefinition &scene);
+    // Applies the settings, hides the other applications when asked, and publishes the
+    // interactive actions; refuses with a banner while anything else is in progress.
+    QCoro::Task<> beginSceneNow(SceneDefinition scene);
     // Restores the running scene's recorded settings, or reports why it cannot.
     QCoro::Task<> endScene();
     // Problem lines with each setting key's raw value before "：" replaced by its name.
     static QStringList friendly(const QStringList &problems);
+    // Ends the running scene leaving every setting as it is; its journal goes.
+    void keepCurrent();
+    // Launch at login on or off; `loginEnabled` follows the system's answer.
+    void setLogin(bool on);
 
     // MARK: Choices
 
     // Re-reads the audio outputs, the removable volumes and the default output.
     void refreshDevices();
+    // Makes the device the default audio output.
+    void chooseOutput(std::uint32_t id);
+    // Reads the paired Bluetooth devices off the main thread, once Bluetooth access is allowed;
+    // `notifyIfEmpty` tells the user when none was found.
+    void loadBluetooth(bool notifyIfEmpty);
+    // Opens a connection to a paired device by its address, then reloads the device lists.
+    // (Inside the class this name hides QObject::connect; signal connections there name
+    // QObject::connect in full.)
+    void connect(const QString &id);
+    // Sets the energy mode of the source the Mac runs on, while that is still `source`.
+    void chooseEnergy(EnergyMode mode, PowerSource source);
+    // A menu's choice of a display mode: previewed and shown in the resolution sheet, unless a
+    // preview is already pending.
+    void chooseResolution(platform::DisplayID displayID, std::int32_t modeID);
+    // Switches the display for this session; it reverts 15 seconds after `clock` unless kept.
+    void previewResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Reverts the resolution preview in progress.
     void restoreResolution();
+    // Keeps the previewed mode as the display's configuration.
+    void keepResolution();
+    // Whole seconds from `clock` until the preview reverts, rounded up; 0 without a deadline.
+    int resolutionRemaining() const;
+    // Ejects the volumes in order, stopping at the first that fails.
+    void eject(QList<QUrl> volumes);
+    // The action is a switch whose last read is on.
+    bool actionIsOn(const ActionDefinition &action) const;
+    // The one-line caption under the action's tile.
+    QString actionStatus(const ActionDefinition &action) const;
 
 signals:
     // Named apart from the delegate's preferencesChanged callback.
@@ -336,6 +388,14 @@ private:
     void receive(SettingKey key, const SettingReadResult &result);
     QCoro::Task<> hideOthers(std::optional<PreservedApplication> preserved, bool reactivate);
     QCoro::Task<> runImmediate(QString id);
+    QCoro::Task<> readBluetooth(bool notifyIfEmpty);
+    QCoro::Task<> openBluetooth(QString id);
+    QCoro::Task<> changeEnergy(EnergyMode mode, PowerSource source);
+    QCoro::Task<> ejectVolumes(QList<QUrl> volumes);
+    // The clock is now, and the preview reverts 15 seconds later.
+    void startResolutionDeadline();
+    QString choiceStatus(ActionChoice choice) const;
+    QString settingStatus(SettingKey key) const;
     // True when a guarded operation must refuse: shutting down, the id busy, the engine busy
     // or a scene starting.
     bool refuses(const QString &busyID) const;

@@ -1,9 +1,10 @@
-// Scenes and the small preference edits: the favourite buttons, ending the running scene and
-// the problem lines shown for it.
+// Scenes and the small preference edits: the favourite buttons, scene definitions and their
+// summaries, starting, stepping through, ending and keeping a scene, and launch at login.
 
 #include "app/model/AppModel.h"
 
 #include "core/Error.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 
@@ -25,6 +26,191 @@ void AppModel::favorite(const QString &id) {
         preferences.favorites.append(id);
     }
     setPreferences(std::move(preferences));
+}
+
+void AppModel::move(const QString &id, qsizetype offset) {
+    const qsizetype from = m_preferences.favorites.indexOf(id);
+    if (from < 0) return;
+    // The bounds are tested on the offset itself, so that no sum can overflow.
+    if (offset < -from || offset >= m_preferences.favorites.size() - from) return;
+    Preferences preferences = m_preferences;
+    preferences.favorites.swapItemsAt(from, from + offset);
+    setPreferences(std::move(preferences));
+}
+
+void AppModel::moveDropped(const QString &id, const QString &before) {
+    const QStringList &favorites = m_preferences.favorites;
+    if (id == before || !favorites.contains(id) || !favorites.contains(before)) return;
+    Preferences preferences = m_preferences;
+    preferences.favorites.removeAll(id);
+    setPreferences(preferences);
+    // The target's place once the dragged entry is gone.
+    preferences.favorites.insert(preferences.favorites.indexOf(before), id);
+    setPreferences(std::move(preferences));
+}
+
+void AppModel::saveScene(const SceneDefinition &scene) {
+    scene.validate();
+    Preferences preferences = m_preferences;
+    auto &scenes = preferences.scenes;
+    const auto found = std::find_if(scenes.begin(), scenes.end(), [&](const SceneDefinition &stored) { return stored.id == scene.id; });
+    if (found != scenes.end()) {
+        *found = scene;
+    } else {
+        scenes.push_back(scene);
+    }
+    setPreferences(std::move(preferences));
+}
+
+bool AppModel::isSceneRunning(const SceneDefinition &scene) const {
+    return (m_engine->active() && m_engine->active()->scene.id == scene.id) || (m_sceneActionQueue && m_sceneActionQueue->sceneID == scene.id);
+}
+
+bool AppModel::canAdvanceSceneAction() const {
+    return !m_engine->busy() && !m_sceneStarting && m_busy.isEmpty() && !m_sheet && !m_cleanerActive;
+}
+
+void AppModel::advanceSceneAction() {
+    if (!canAdvanceSceneAction() || !m_sceneActionQueue) return;
+    SceneActionQueue queue = *m_sceneActionQueue;
+    queue.advance();
+    if (queue.current()) {
+        setSceneActionQueue(std::move(queue));
+    } else {
+        setSceneActionQueue(std::nullopt);
+        notify(QStringLiteral("场景操作列表已结束"));
+    }
+}
+
+QStringList AppModel::sceneSummary(const SceneDefinition &scene) {
+    QStringList lines;
+    // SettingChanges iterates in the fixed key order of scenes.
+    for (const auto &[key, value] : scene.changes) {
+        if (key == SettingKey::brightness) {
+            // Truncated, not rounded: 0.29 reads 28. The stored level may be any number.
+            const std::int64_t percent = saturatingInteger<std::int64_t>(value.number().value_or(0) * 100);
+            lines.append(QStringLiteral("亮度设为 ") + QString::number(percent) + QStringLiteral("%"));
+        } else {
+            const std::optional<ActionDefinition> action = definition(key.rawValue());
+            lines.append((value.boolValue() == true ? QStringLiteral("开启") : QStringLiteral("关闭")) + (action ? action->name : key.rawValue()));
+        }
+    }
+    for (const QString &id : scene.actions) {
+        const std::optional<ActionDefinition> action = definition(id);
+        lines.append((id == QLatin1String("windows") ? QStringLiteral("自动") : QStringLiteral("操作")) + QStringLiteral(" · ") +
+                     (action ? action->name : id));
+    }
+    return lines;
+}
+
+void AppModel::beginScene(const SceneDefinition &scene) {
+    if (m_shuttingDown || m_engine->busy() || m_sceneStarting || m_cleanerActive) return;
+    if (m_engine->active() || m_sceneActionQueue) {
+        present(SheetRoute::replaceScene(scene.id));
+        return;
+    }
+    startTask([scene](AppModel &model) { return model.beginSceneNow(scene); });
+}
+
+QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
+    if (m_shuttingDown || !m_busy.isEmpty() || m_engine->busy() || m_sceneStarting || m_engine->active() || m_sceneActionQueue ||
+        m_cleanerActive) {
+        setBanner(QStringLiteral("请等待当前操作完成"));
+        co_return;
+    }
+    std::optional<PreservedApplication> preserved;
+    if (m_frontmostBeforePanel) preserved.emplace(*m_frontmostBeforePanel);
+    const bool reactivate = m_presentationSurface == QLatin1String("panel");
+
+    // Set before the first suspension: the only guard against two starts at once.
+    setSceneStarting(true);
+    stateMonitor().invalidate();
+    ++m_choiceRevision;
+    emit engineChanged();
+
+    if (scene.changes.contains(SettingKey::dnd)) {
+        // A missing companion shortcut is found before any setting changes.
+        DNDShortcutService &focus = m_gateway->focus();
+        focus.stateCache().invalidate();
+        try {
+            const DNDState state = co_await focus.read();
+            Q_UNUSED(state);
+        } catch (const DNDShortcutError &) {
+            setFocusInstallation(DNDInstallation::missing());
+            present(SheetRoute::focusInstall());
+            setSceneStarting(false);
+            co_return;
+        } catch (const std::exception &) {
+            // Anything else is the engine's to meet and report.
+        }
+        // Quitting during the read: the engine would clear the stop shut-down asked for and
+        // apply the scene after shut-down had stopped waiting for it.
+        if (m_shuttingDown) {
+            setSceneStarting(false);
+            co_return;
+        }
+    }
+
+    std::optional<SceneActionQueue> queue;
+    QStringList problems;
+    std::optional<QString> failure;
+    try {
+        queue.emplace(scene);
+        if (!scene.changes.empty()) {
+            auto lines = co_await m_engine->begin(scene, m_options.now());
+            problems = std::move(lines);
+        }
+    } catch (const std::exception &error) {
+        failure = userDescription(error);
+    }
+
+    if (failure) {
+        // Whatever the engine journalled stays with it; no queue, no automatic action.
+        setBanner(*failure);
+    } else {
+        if (m_shuttingDown) {
+            // What was applied stays journalled for shut-down to end.
+            setSceneStarting(false);
+            emit engineChanged();
+            co_return;
+        }
+        bool windowsHidden = false;
+        for (const SceneAutomaticAction automatic : scene.automaticActions()) {
+            // Hiding other windows is the only automatic action.
+            Q_UNUSED(automatic);
+            try {
+                // Asked before every hide: quitting stops the hiding between two applications.
+                std::function<bool()> cancelled = [this] { return m_shuttingDown; };
+                const int hidden = co_await m_windowHiding.hideOthers(preserved, reactivate, cancelled);
+                Q_UNUSED(hidden);
+                windowsHidden = true;
+            } catch (const std::exception &error) {
+                problems.append(QStringLiteral("隐藏其他窗口：") + userDescription(error));
+            }
+        }
+        if (m_shuttingDown) {
+            setSceneStarting(false);
+            emit engineChanged();
+            co_return;
+        }
+
+        setSceneActionQueue(queue->current() ? queue : std::nullopt);
+        setClock(m_options.now());
+        if (!problems.isEmpty()) {
+            setBanner(QStringLiteral("以下项目未能完成，已保留实际执行结果：\n") + friendly(problems).join(QLatin1Char('\n')));
+            notify(QStringLiteral("场景部分项目未完成"));
+        } else if (m_engine->active() || m_sceneActionQueue) {
+            notify(QStringLiteral("已进入") + scene.name);
+        } else if (windowsHidden) {
+            notify(QStringLiteral("已自动隐藏其他窗口"));
+        } else {
+            notify(QStringLiteral("没有可执行的场景项目"));
+        }
+    }
+
+    setSceneStarting(false);
+    emit engineChanged();
+    co_await refresh(false);
 }
 
 QStringList AppModel::friendly(const QStringList &problems) {
@@ -83,6 +269,38 @@ QCoro::Task<> AppModel::endScene() {
     }
     emit engineChanged();
     co_await refresh(false);
+}
+
+void AppModel::keepCurrent() {
+    try {
+        m_engine->keepCurrent();
+    } catch (const std::exception &error) {
+        setBanner(userDescription(error));
+        return;
+    }
+    setSceneActionQueue(std::nullopt);
+    emit engineChanged();
+    notify(QStringLiteral("已保留当前设置"));
+}
+
+void AppModel::setLogin(bool on) {
+    platform::LoginItem &item = m_host.loginItem();
+    bool changed = true;
+    try {
+        if (on) {
+            item.registerItem();
+        } else {
+            item.unregisterItem();
+        }
+    } catch (const std::exception &error) {
+        changed = false;
+        setBanner(QStringLiteral("开机启动设置失败：") + userDescription(error));
+    }
+    const platform::LoginItemStatus status = item.status();
+    if (changed && status == platform::LoginItemStatus::RequiresApproval) {
+        setBanner(QStringLiteral("请在系统设置 → 通用 → 登录项中允许青禾小舟启动"));
+    }
+    setLoginEnabled(status == platform::LoginItemStatus::Enabled);
 }
 
 } // namespace vantermoor

@@ -1,5 +1,6 @@
 #include "ui/cleaner/CleanerView.h"
 
+#include "ui/style/ButtonStyles.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Symbols.h"
 
@@ -106,15 +107,14 @@ CleanerView::CleanerView(ScreenCleaner &cleaner, QWidget *parent) : QWidget(pare
     m_holdArea->addWidget(progressPlace);
     column->addWidget(holdArea, 0, Qt::AlignHCenter);
 
+    // The view asks for the dark colour scheme whatever the system's appearance: its button
+    // takes the dark appearance's colours on the black ground.
+    setPalette(ui::QuickStyle::systemPalette(ui::Appearance::dark));
     m_exit = new QPushButton(this);
-    m_exit->setFont(ui::QuickStyle::font(13, QFont::Medium));
+    ui::RoundedActionButtonStyle::apply(m_exit, false);
+    ui::setControlSize(m_exit, ui::ControlSize::large);
     m_exit->setCursor(Qt::PointingHandCursor);
     m_exit->setFocusPolicy(Qt::NoFocus);
-    m_exit->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background-color: rgba(255, 255, 255, 38); border: 1px solid rgba(255, 255, 255, 46);"
-        " border-radius: 7px; padding: 0 22px; min-height: 30px; }"
-        "QPushButton:hover { background-color: rgba(255, 255, 255, 54); }"
-        "QPushButton:pressed { background-color: rgba(255, 255, 255, 76); }"));
     connect(m_exit, &QPushButton::clicked, &m_cleaner, &ScreenCleaner::end);
     column->addWidget(m_exit, 0, Qt::AlignHCenter);
     column->addStretch(1);

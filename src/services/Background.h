@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QFutureInterface>
+#include <QThreadPool>
+
+#include <exception>
+#include <functional>
+
+namespace vantermoor {
+
+// Runs blocking work on a thread of the pool; the caller resumes on its own thread with the
+// result or the work's failure. The pool's thread priority is the work's priority; the pool must
+// outlive the work.
+template <typename T>
+QCoro::Task<T> inBackground(QThreadPool *threads, std::function<T()> work) {
+    QFutureInterface<T> result;
+    result.reportStarted();
+    QFuture<T> future = result.future();
+    threads->start([result, work = std::move(work)]() mutable {
+        try {
+            result.reportResult(work());
+        } catch (...) {
+            result.reportException(std::current_exception());
+        }
+        result.reportFinished();
+    });
+    T value = co_await future;
+    co_return value;
+}
+
+} // namespace vantermoor
