@@ -249,11 +249,15 @@ void checkTrimming(const QString &decoded, const QString &text) {
     fuzz::require(text.trimmed() == text, "trimming twice takes nothing more");
 }
 
-// The number of user-perceived characters up to `end`.
+// The number of user-perceived characters up to `end`: Qt's grapheme boundaries, less those it
+// sees inside a surrogate pair, which are none.
 qsizetype characters(const QString &text, qsizetype end) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), end);
     qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0) ++count;
+    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary()) {
+        if (at < end && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate()) continue;
+        ++count;
+    }
     return count;
 }
 
