@@ -14,10 +14,15 @@ constexpr qsizetype kMessageCharacters = 1200;
 QString firstCharacters(const QString &text, qsizetype count) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
-    for (qsizetype taken = 0; taken < count; ++taken) {
+    qsizetype taken = 0;
+    while (taken < count) {
         const qsizetype next = finder.toNextBoundary();
         if (next < 0) return text;
+        // Qt's grapheme rules can see a boundary inside a surrogate pair (before some Myanmar
+        // letters); cutting there would leave half a character at the end of the sentence.
+        if (next < text.size() && text.at(next - 1).isHighSurrogate() && text.at(next).isLowSurrogate()) continue;
         end = next;
+        ++taken;
     }
     return text.left(end);
 }

@@ -32,14 +32,16 @@ bool isLineBreak(QChar c) {
     }
 }
 
-// The lines of a listing: split at every line-break character, empty pieces dropped, each piece
-// trimmed of white space and line breaks at both ends.
+// The lines of a listing: split at every line-break character, each piece trimmed of white space
+// and line breaks at both ends. A piece of white space alone is no line: dropping the pieces only
+// when empty before trimming would give the capabilities an empty name.
 QStringList listingLines(const QString &text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isLineBreak(text.at(i))) continue;
-        if (i > start) lines << text.mid(start, i - start).trimmed();
+        const QString line = text.mid(start, i - start).trimmed();
+        if (!line.isEmpty()) lines << line;
         start = i + 1;
     }
     return lines;

@@ -166,6 +166,11 @@ TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
     const QString family = QString::fromUtf8("👨‍👩‍👧");
     const QString longText = QString(1199, QLatin1Char('a')) + family + QString(3800, QChar(0x5B57));
     const QString longFile = dataFile(QStringLiteral("long.txt"), longText.toUtf8());
+    // After a Myanmar letter, Qt's grapheme rules see a boundary inside the woman emoji's
+    // surrogate pair, right where the 1200th character would end.
+    const QString woman = QString::fromUtf8("👩");
+    const QString pairText = QString(1198, QLatin1Char('a')) + QChar(0x100D) + woman + QString(100, QLatin1Char('b'));
+    const QString pairFile = dataFile(QStringLiteral("pair.txt"), pairText.toUtf8());
     const QString escaped = dir.filePath(QStringLiteral("escaped.pid"));
 
     const std::vector<Case> cases = {
@@ -183,6 +188,8 @@ TEST_F(CommandRunnerTest, RunsToolsAndTurnsFailuresIntoSentences) {
         {"case-sensitive test", QStringLiteral("echo 'not authorized'; exit 1"), {}, {}, QStringLiteral("not authorized")},
         {"first 1200 characters", QStringLiteral("cat '%1'; exit 2").arg(longFile), {}, {},
          QString(1199, QLatin1Char('a')) + family},
+        {"cut between surrogates", QStringLiteral("cat '%1'; exit 2").arg(pairFile), {}, {},
+         QString(1198, QLatin1Char('a')) + QChar(0x100D) + woman},
         {"silent failure", QStringLiteral("exit 3"), {}, {}, noOutput(3)},
         {"sleeps past the time-out", QStringLiteral("sleep 30"), {}, {}, noOutput(15), kTimeout, kTimeout + 5, kTimeout},
         {"ignores SIGTERM", QStringLiteral("trap '' TERM; sleep 30"), {}, {}, noOutput(9), kSetUp + 1.0, kSetUp + 5,

@@ -65,9 +65,17 @@ TEST(PowerListings, ParseEveryShapeOfTheSettingsListing) {
     };
     for (const Case &c : cases) EXPECT_EQ(PowerService::parseProfiles(c.listing), c.expected) << c.name;
 
-    EXPECT_EQ(PowerService::parseCapabilities(QStringLiteral("Capabilities for AC Power:\r\n displaysleep\n\n lowpowermode \u2028highpowermode")),
-              (QSet<QString>{QStringLiteral("Capabilities for AC Power:"), QStringLiteral("displaysleep"), QStringLiteral("lowpowermode"),
-                             QStringLiteral("highpowermode")}));
+    const struct {
+        QString listing;
+        QSet<QString> expected;
+    } capabilities[] = {
+        {QStringLiteral("Capabilities for AC Power:\r\n displaysleep\n\n lowpowermode \u2028highpowermode"),
+         {QStringLiteral("Capabilities for AC Power:"), QStringLiteral("displaysleep"), QStringLiteral("lowpowermode"), QStringLiteral("highpowermode")}},
+        // Lines of white space alone are no capability, not an empty one.
+        {QStringLiteral("\t\n lowpowermode\n \u3000 \r\n"), {QStringLiteral("lowpowermode")}},
+        {QStringLiteral("\t"), {}},
+    };
+    for (const auto &c : capabilities) EXPECT_EQ(PowerService::parseCapabilities(c.listing), c.expected) << c.listing.toStdString();
 }
 
 TEST(PowerListings, ModesFollowTheSettingsAndWhatTheSourceOffers) {
