@@ -107,6 +107,36 @@ TEST_F(AppModelStartupTest, AFileThatCannotBeCopiedAsideIsLeftAsItIs) {
     EXPECT_EQ(readFile(dataFile(QStringLiteral("Preferences.json"))), corrupt) << "the only copy of the user's data survives";
 }
 
+TEST_F(AppModelStartupTest, AFileThatCannotBeCopiedAsideIsReplacedOnlyOnceACopyExists) {
+    const QByteArray corrupt = "not json";
+    const QString backup = dataFile(QStringLiteral("Preferences") + kBackupSuffix);
+    writeFile(dataFile(QStringLiteral("Preferences.json")), corrupt);
+    ASSERT_TRUE(QDir().mkpath(backup));
+    make();
+
+    // A change while the copy still fails is kept in memory and not saved over the file.
+    Preferences changed = model->preferences();
+    changed.layout = QStringLiteral("list");
+    model->setPreferences(changed);
+    EXPECT_TRUE(model->banner().startsWith(QStringLiteral("保存设置失败："))) << model->banner().toStdString();
+    EXPECT_EQ(model->preferences().layout, QStringLiteral("list"));
+    EXPECT_EQ(readFile(dataFile(QStringLiteral("Preferences.json"))), corrupt) << "still the only copy of the user's data";
+
+    // Once the copy can be made, the next save makes it first, then writes everything changed.
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    changed.appearance = QStringLiteral("dark");
+    model->setPreferences(changed);
+    EXPECT_EQ(readFile(backup), corrupt);
+    EXPECT_EQ(stored().layout, QStringLiteral("list"));
+    EXPECT_EQ(stored().appearance, QStringLiteral("dark"));
+
+    // From then on the file is saved as usual, without further copies.
+    changed.layout = QStringLiteral("grid");
+    model->setPreferences(changed);
+    EXPECT_EQ(stored().layout, QStringLiteral("grid"));
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("Preferences") + kBackupSuffix, QStringLiteral("Preferences.json")}));
+}
+
 TEST_F(AppModelStartupTest, AJournalThatCannotBeLoadedIsCopiedAsideAndItsMessageWins) {
     const QByteArray journal = "{\"id\": \"broken\"}";
     writeFile(dataFile(QStringLiteral("Preferences.json")), "corrupt");

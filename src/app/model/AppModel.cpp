@@ -26,6 +26,12 @@ void AppModel::setPreferences(Preferences preferences) {
 
 void AppModel::savePreferences() {
     try {
+        // The unreadable file is replaced only once a copy of it exists; while the copy keeps
+        // failing, so does the save.
+        if (m_unreadableFileKept) {
+            backUp(m_preferenceFile->url(), QStringLiteral("Preferences"));
+            m_unreadableFileKept = false;
+        }
         m_preferenceFile->save(m_preferences);
     } catch (const std::exception &error) {
         // The record stays in memory; the next successful save writes it.

@@ -373,7 +373,7 @@ signals:
 
 private:
     // Construction.
-    void loadPreferences(QString &message, bool &keepUnreadableFile);
+    void loadPreferences(QString &message);
     void loadRecovery(QString &message);
     // Copies a file of the data folder aside as "<stem>-backup-<Unix seconds>.json"; false when
     // there is no file to copy. Throws the copy's failure.
@@ -474,6 +474,9 @@ private:
     std::optional<platform::RunningApplication> m_frontmostBeforePanel;
     std::optional<JSONFile<Preferences>> m_preferenceFile;
     bool m_ready = false;
+    // "Preferences.json" could not be read nor copied aside: it holds the only copy of what it
+    // stored, so no save replaces it before a copy exists.
+    bool m_unreadableFileKept = false;
     bool m_shuttingDown = false;
     int m_pendingTasks = 0;
     std::unique_ptr<RepeatingTimer> m_poll;

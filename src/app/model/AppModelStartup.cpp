@@ -45,8 +45,7 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
     m_preferenceFile.emplace(m_supportDirectory + QStringLiteral("/Preferences.json"));
 
     QString message;
-    bool keepUnreadableFile = false;
-    loadPreferences(message, keepUnreadableFile);
+    loadPreferences(message);
 
     m_engine = std::make_unique<SceneEngine>(m_settings, std::make_shared<FileSceneJournal>(m_supportDirectory + QStringLiteral("/SceneRecovery.json")));
     m_gateway->setPreferences([model = QPointer<AppModel>(this)] { return model ? model->preferences() : Preferences(); });
@@ -56,11 +55,11 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
     m_ready = true;
     // An unreadable file that could not be copied aside stays as it is: it holds the only copy
     // of what the banner asks the user to check.
-    if (!keepUnreadableFile) savePreferences();
+    if (!m_unreadableFileKept) savePreferences();
     setLoginEnabled(host.loginItem().status() == platform::LoginItemStatus::Enabled);
 }
 
-void AppModel::loadPreferences(QString &message, bool &keepUnreadableFile) {
+void AppModel::loadPreferences(QString &message) {
     Preferences working;
     std::optional<QString> loadError;
     try {
@@ -82,7 +81,7 @@ void AppModel::loadPreferences(QString &message, bool &keepUnreadableFile) {
             }
         } catch (const std::exception &error) {
             message = QStringLiteral("配置无法读取且备份失败，请先检查数据目录。") + userDescription(error);
-            keepUnreadableFile = true;
+            m_unreadableFileKept = true;
         }
     }
 
