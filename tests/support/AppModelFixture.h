@@ -72,9 +72,11 @@ protected:
     }
     AppModel &make() { return make(dataFolder()); }
 
-    // Processes events until every task the model started has ended.
+    // Processes events until every task the model started has ended. A task may run several
+    // simulated tools, each a process under the sanitizers, so the limit is generous: it only
+    // bounds a task that never ends.
     bool settle() {
-        return spinUntil([this] { return model->pendingTasks() == 0; });
+        return spinUntil([this] { return model->pendingTasks() == 0; }, 60s);
     }
 
     // The model's last read of the key; absent when it has none.
