@@ -116,20 +116,29 @@ TEST(RowsTest, EmptyDetailsShowTheTitleAloneExceptInStatusRows) {
     EXPECT_GE(status.detailLabel()->height(), QFontMetrics(status.detailLabel()->font()).height()) << "the empty detail keeps its line";
 }
 
-TEST(RowsTest, GroupsPutDividersBetweenTheRowsThatShow) {
+// A shown window holding a group of three rows.
+struct ThreeRows {
     QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    auto *first = new SettingRow(QStringLiteral("一"));
-    auto *second = new SettingRow(QStringLiteral("二"));
-    auto *third = new SettingRow(QStringLiteral("三"));
-    auto *group = new SettingsGroup({first, second, third});
-    column->addWidget(group);
-    window.show();
-    const auto shownDividers = [&] {
+    SettingRow *first = new SettingRow(QStringLiteral("一"));
+    SettingRow *second = new SettingRow(QStringLiteral("二"));
+    SettingRow *third = new SettingRow(QStringLiteral("三"));
+    SettingsGroup *group = new SettingsGroup({first, second, third});
+
+    ThreeRows() {
+        (new QVBoxLayout(&window))->addWidget(group);
+        window.show();
+    }
+    int shownDividers() const {
         int count = 0;
         for (RowDivider *divider : group->findChildren<RowDivider *>()) count += divider->isVisible() ? 1 : 0;
         return count;
-    };
+    }
+};
+
+TEST(RowsTest, GroupsPutDividersBetweenTheRowsThatShow) {
+    ThreeRows rows;
+    SettingRow *first = rows.first, *second = rows.second;
+    const auto shownDividers = [&] { return rows.shownDividers(); };
     EXPECT_EQ(shownDividers(), 2);
     second->hide();
     EXPECT_EQ(shownDividers(), 1);
@@ -141,19 +150,10 @@ TEST(RowsTest, GroupsPutDividersBetweenTheRowsThatShow) {
 }
 
 TEST(RowsTest, ARowDeletedFromAGroupTakesItsDividerAlong) {
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    auto *first = new SettingRow(QStringLiteral("一"));
-    auto *second = new SettingRow(QStringLiteral("二"));
-    auto *third = new SettingRow(QStringLiteral("三"));
-    auto *group = new SettingsGroup({first, second, third});
-    column->addWidget(group);
-    window.show();
-    const auto shownDividers = [&] {
-        int count = 0;
-        for (RowDivider *divider : group->findChildren<RowDivider *>()) count += divider->isVisible() ? 1 : 0;
-        return count;
-    };
+    ThreeRows rows;
+    SettingRow *first = rows.first, *second = rows.second, *third = rows.third;
+    SettingsGroup *group = rows.group;
+    const auto shownDividers = [&] { return rows.shownDividers(); };
 
     // A list that rebuilds its rows deletes the old ones and adds new ones to the same group.
     delete second;
