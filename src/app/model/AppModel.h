@@ -386,7 +386,16 @@ private:
     SettingsStateMonitor &stateMonitor();
     QCoro::Task<> clockTick();
     void receive(SettingKey key, const SettingReadResult &result);
-    QCoro::Task<> hideOthers(std::optional<PreservedApplication> preserved, bool reactivate);
+    // What hiding the other applications keeps, noted when the operation starts: the application
+    // in front before the panel opened, brought back only when the panel asked.
+    struct HidingTarget {
+        std::optional<PreservedApplication> preserved;
+        bool reactivate = false;
+    };
+    HidingTarget hidingTarget() const;
+    // Hides the other applications; quitting stops the hiding between two of them.
+    QCoro::Task<int> hideOtherApplications(HidingTarget target);
+    QCoro::Task<> hideOthers(HidingTarget target);
     QCoro::Task<> runImmediate(QString id);
     QCoro::Task<> readBluetooth(bool notifyIfEmpty);
     QCoro::Task<> openBluetooth(QString id);

@@ -118,9 +118,7 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
         setBanner(QStringLiteral("请等待当前操作完成"));
         co_return;
     }
-    std::optional<PreservedApplication> preserved;
-    if (m_frontmostBeforePanel) preserved.emplace(*m_frontmostBeforePanel);
-    const bool reactivate = m_presentationSurface == QLatin1String("panel");
+    const HidingTarget hiding = hidingTarget();
 
     // Set before the first suspension: the only guard against two starts at once.
     setSceneStarting(true);
@@ -179,9 +177,7 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
             // Hiding other windows is the only automatic action.
             Q_UNUSED(automatic);
             try {
-                // Asked before every hide: quitting stops the hiding between two applications.
-                std::function<bool()> cancelled = [this] { return m_shuttingDown; };
-                const int hidden = co_await m_windowHiding.hideOthers(preserved, reactivate, cancelled);
+                const int hidden = co_await hideOtherApplications(hiding);
                 Q_UNUSED(hidden);
                 windowsHidden = true;
             } catch (const std::exception &error) {

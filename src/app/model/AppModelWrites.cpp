@@ -117,11 +117,8 @@ void AppModel::run(QString id) {
     } else if (id == QLatin1String("resolution")) {
         present(SheetRoute::resolution());
     } else if (id == QLatin1String("windows")) {
-        std::optional<PreservedApplication> preserved;
-        if (m_frontmostBeforePanel) preserved.emplace(*m_frontmostBeforePanel);
-        const bool reactivate = m_presentationSurface == QLatin1String("panel");
         insertBusy(id);
-        startTask([preserved, reactivate](AppModel &model) { return model.hideOthers(preserved, reactivate); });
+        startTask([target = hidingTarget()](AppModel &model) { return model.hideOthers(target); });
     } else if (const std::optional<ActionDefinition> action = definition(id);
                action && action->kind.kind() == ActionDefinition::Kind::Case::pending) {
         present(SheetRoute::detail(id));
@@ -131,12 +128,24 @@ void AppModel::run(QString id) {
     }
 }
 
-QCoro::Task<> AppModel::hideOthers(std::optional<PreservedApplication> preserved, bool reactivate) {
+AppModel::HidingTarget AppModel::hidingTarget() const {
+    HidingTarget target;
+    if (m_frontmostBeforePanel) target.preserved.emplace(*m_frontmostBeforePanel);
+    target.reactivate = m_presentationSurface == QLatin1String("panel");
+    return target;
+}
+
+QCoro::Task<int> AppModel::hideOtherApplications(HidingTarget target) {
+    // Asked before every hide.
+    std::function<bool()> cancelled = [this] { return m_shuttingDown; };
+    const int hidden = co_await m_windowHiding.hideOthers(std::move(target.preserved), target.reactivate, cancelled);
+    co_return hidden;
+}
+
+QCoro::Task<> AppModel::hideOthers(HidingTarget target) {
     const QString id = QStringLiteral("windows");
     try {
-        // Asked before every hide: quitting stops the hiding between two applications.
-        std::function<bool()> cancelled = [this] { return m_shuttingDown; };
-        const int hidden = co_await m_windowHiding.hideOthers(std::move(preserved), reactivate, cancelled);
+        const int hidden = co_await hideOtherApplications(std::move(target));
         Q_UNUSED(hidden);
         notify(QStringLiteral("已隐藏其他应用窗口"));
     } catch (const std::exception &error) {
