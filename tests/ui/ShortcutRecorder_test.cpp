@@ -10,6 +10,8 @@
 #include "support/PrintTo.h"
 #include "support/SimHostFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,7 +39,7 @@ protected:
                          [this](const QString &name, const QVariant &object) {
                              if (name == notification::kShortcutRecordingChanged) posted.push_back(object.toBool());
                          });
-        recorder = new ShortcutRecorder(host->systemSound(), kOptionSpace, [this](const Hotkey &hotkey) {
+        recorder = new ShortcutRecorder(host->keyboard(), host->systemSound(), kOptionSpace, [this](const Hotkey &hotkey) {
             recorded.push_back(hotkey);
             return accept;
         });
@@ -118,6 +120,37 @@ TEST_F(ShortcutRecorderTest, LabelsKeysByTheirNamesCharactersOrDisplayNames) {
     }
     EXPECT_FALSE(elsewhere->hasFocus());
     EXPECT_EQ(host->beeps(), 0u);
+}
+
+TEST_F(ShortcutRecorderTest, RecordsThePhysicalKeyOfTheLayoutInUseAndNamesWhatItTypes) {
+    // A Mac with a German keyboard, where Z and Y swap places: the key labelled Z is the one a US
+    // layout calls Y (16), and the Mac's event says so.
+    const NativeKeyboard mac;
+    auto *german = new ShortcutRecorder(mac, host->systemSound(), std::nullopt, [this](const Hotkey &hotkey) {
+        recorded.push_back(hotkey);
+        return true;
+    });
+    window.layout()->addWidget(german);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, std::uint32_t virtualKey, const QString &text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, 0, virtualKey, 0, text);
+        QApplication::sendEvent(german->button(), &event);
+    };
+
+    QTest::mouseClick(german->button(), Qt::LeftButton);
+    press(Qt::Key_Z, Qt::MetaModifier | Qt::AltModifier, 16, QStringLiteral("z"));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], (Hotkey{16, hotkey::kControl | hotkey::kOption, QStringLiteral("⌃ ⌥ Z")}));
+    EXPECT_EQ(german->button()->text(), QStringLiteral("⌃ ⌥ Z"));
+
+    // The menu's ⌘Z is on the key at the US layout's Z (6), labelled Y here; ⌘ with the key
+    // labelled Z is free.
+    QTest::mouseClick(german->button(), Qt::LeftButton);
+    press(Qt::Key_Y, Qt::ControlModifier, 6, QStringLiteral("y"));
+    EXPECT_EQ(german->button()->text(), QStringLiteral("请避开应用菜单快捷键"));
+    EXPECT_EQ(host->beeps(), 1u);
+    press(Qt::Key_Z, Qt::ControlModifier, 16, QStringLiteral("z"));
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1], (Hotkey{16, hotkey::kCommand, QStringLiteral("⌘ Z")}));
 }
 
 TEST_F(ShortcutRecorderTest, BeepsAtKeysWithoutAModifierAndAtMenuShortcutsAndKeepsRecording) {

@@ -1,6 +1,5 @@
 #include "ui/controls/ShortcutRecorder.h"
 
-#include "platform/KeyCodes.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QFocusEvent>
@@ -29,7 +28,8 @@ QColor separator(const QPalette &palette) { return palette.color(QPalette::Windo
 
 } // namespace
 
-RecorderButton::RecorderButton(platform::SystemSound &sound, QWidget *parent) : QPushButton(parent), m_recording(sound) {
+RecorderButton::RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent)
+    : QPushButton(parent), m_keyboard(keyboard), m_recording(sound) {
     setFlat(true);
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
@@ -83,7 +83,7 @@ void RecorderButton::keyPressEvent(QKeyEvent *event) {
     event->accept();
     // A modifier pressed alone is no key press in the platform's terms; the recording waits for
     // the key that comes with it.
-    const auto stroke = platform::keyStroke(event->key(), event->modifiers(), event->isAutoRepeat());
+    const auto stroke = m_keyboard.keyStroke(*event);
     if (!stroke) return;
     const ShortcutRecording::KeyResult result = m_recording.keyDown(*stroke);
     refresh();
@@ -120,9 +120,9 @@ void RecorderButton::paintEvent(QPaintEvent *) {
     painter.drawText(textArea, Qt::AlignCenter, painter.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
 }
 
-ShortcutRecorder::ShortcutRecorder(platform::SystemSound &sound, std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord,
-                                   QWidget *parent)
-    : QWidget(parent), m_button(new RecorderButton(sound, this)) {
+ShortcutRecorder::ShortcutRecorder(const platform::Keyboard &keyboard, platform::SystemSound &sound, std::optional<Hotkey> current,
+                                   ShortcutRecording::OnRecord onRecord, QWidget *parent)
+    : QWidget(parent), m_button(new RecorderButton(keyboard, sound, this)) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button);
