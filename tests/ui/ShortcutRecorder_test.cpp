@@ -200,7 +200,93 @@ TEST_F(ShortcutRecorderTest, EscapeOrAClickElsewhereEndsTheRecordingOnceWithTheE
     // Going away in the middle of a recording ends it too.
     click();
     delete recorder;
+    spin();
     EXPECT_THAT(posted, ElementsAre(true, false, true, false, true, false));
+}
+
+TEST_F(ShortcutRecorderTest, AWindowHiddenOrClosedMidRecordingEndsItAndTheShortcutsComeBack) {
+    HotkeyManager manager(host->hotKeys());
+    manager.install({{QStringLiteral("panel"), kOptionSpace}}, [](const QString &) {});
+    for (const bool closing : {false, true}) {
+        click();
+        ASSERT_EQ(host->registeredHotKeys(), 0u);
+        if (closing) {
+            window.close();
+        } else {
+            window.hide();
+        }
+        spin();
+        EXPECT_EQ(host->registeredHotKeys(), 1u) << closing;
+        EXPECT_EQ(button()->text(), QStringLiteral("⌥ Space")) << closing;
+        EXPECT_FALSE(manager.suspended()) << closing;
+        // Shown again, the control is at rest and a key press records nothing.
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        press(Qt::Key_K, Qt::AltModifier);
+        EXPECT_TRUE(recorded.empty()) << closing;
+    }
+    EXPECT_THAT(posted, ElementsAre(true, false, true, false));
+}
+
+// A settings page or window holding a recorder: notes when its own part is gone, so that what
+// reaches it afterwards, while its base classes are still being destroyed, shows.
+class Owner final : public QWidget {
+public:
+    explicit Owner(bool &destroying, QWidget *parent = nullptr) : QWidget(parent), m_destroying(destroying) {}
+    ~Owner() override { m_destroying = true; }
+
+private:
+    bool &m_destroying;
+};
+
+TEST_F(ShortcutRecorderTest, ARecorderDestroyedMidRecordingEndsItOnceItsOwnerIsGone) {
+    HotkeyManager manager(host->hotKeys());
+    manager.install({{QStringLiteral("panel"), kOptionSpace}}, [](const QString &) {});
+    bool destroying = false;
+    std::vector<bool> reachedWhileDestroying;
+    QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, &window,
+                     [&](const QString &, const QVariant &) { reachedWhileDestroying.push_back(destroying); });
+    manager.errorsChanged = [&](const QStringList &) { reachedWhileDestroying.push_back(destroying); };
+
+    // The page inside a window, and a window of its own.
+    for (const bool ownWindow : {false, true}) {
+        destroying = false;
+        reachedWhileDestroying.clear();
+        auto *owner = new Owner(destroying, ownWindow ? nullptr : &window);
+        auto *inside = new ShortcutRecorder(host->keyboard(), host->systemSound(), kOptionSpace, nullptr, owner);
+        if (ownWindow) {
+            owner->show();
+            owner->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        } else {
+            window.layout()->addWidget(owner);
+            owner->show();
+        }
+        QTest::mouseClick(inside->button(), Qt::LeftButton);
+        ASSERT_EQ(host->registeredHotKeys(), 0u);
+        reachedWhileDestroying.clear();
+
+        delete owner;
+        EXPECT_THAT(reachedWhileDestroying, IsEmpty()) << ownWindow;
+        spin();
+        // The end of the recording, then the registration it brings back, after the destruction.
+        EXPECT_THAT(reachedWhileDestroying, ElementsAre(true, true)) << ownWindow;
+        EXPECT_EQ(host->registeredHotKeys(), 1u) << ownWindow;
+    }
+
+    // Another recording that begins before that end is posted posts it first: the shortcuts
+    // stay suspended for the new one.
+    auto *gone = new ShortcutRecorder(host->keyboard(), host->systemSound(), kOptionSpace, nullptr);
+    window.layout()->addWidget(gone);
+    QTest::mouseClick(gone->button(), Qt::LeftButton);
+    posted.clear();
+    delete gone;
+    click();
+    spin();
+    EXPECT_THAT(posted, ElementsAre(false, true));
+    EXPECT_TRUE(manager.suspended());
+    EXPECT_EQ(host->registeredHotKeys(), 0u);
 }
 
 TEST_F(ShortcutRecorderTest, ShowsTheStoredShortcutExceptWhileRecording) {

@@ -100,6 +100,18 @@ void RecorderButton::focusOutEvent(QFocusEvent *event) {
     QPushButton::focusOutEvent(event);
 }
 
+void RecorderButton::hideEvent(QHideEvent *event) {
+    // Its window hid or closed, or the control itself went out of sight: the recording ends.
+    // The focus change that comes with a window going away is the one a deactivated window
+    // makes, which leaves a recording open, so only this tells. The window may be hiding
+    // because it is being destroyed, so the recording is abandoned, not finished.
+    if (m_recording.sessionActive()) {
+        m_recording.abandon();
+        refresh();
+    }
+    QPushButton::hideEvent(event);
+}
+
 void RecorderButton::paintEvent(QPaintEvent *) {
     const bool recording = m_recording.recording();
     const QPalette &colours = palette();
