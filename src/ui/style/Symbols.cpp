@@ -3,7 +3,6 @@
 #include "ui/style/Shapes.h"
 
 #include <QCache>
-#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
@@ -12,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace vantermoor::ui {
@@ -61,10 +61,12 @@ SymbolEntry pair(const char *name, const char *left, QRectF leftArea, const char
 // `inner` drawn inside the circle of the set, at the size of the set's own circled glyphs.
 SymbolEntry circled(const char *name, const char *inner) { return {name, {{"circle"}, {inner, QRectF(3.75, 3.75, 8.5, 8.5)}}}; }
 
+// Where a badge sits: the lower right quarter and a little more, clear of the square's edges by
+// the widening of its lines.
+constexpr QRectF badgeArea(8, 8, 7.75, 7.75);
+
 // `badge` at the lower right of `base`, which is cleared around the badge's outline. `silhouette`
 // is the badge's filled form, so that nothing of the base shows inside an outlined badge.
-// The badge keeps clear of the square's edges by the widening of its lines.
-constexpr QRectF badgeArea(8, 8, 7.75, 7.75);
 SymbolEntry badged(const char *name, const char *base, const char *badge, const char *silhouette) {
     return {name, {{base}, {silhouette, badgeArea, Layer::Mode::clear, 1.2}, {badge, badgeArea}}};
 }
@@ -269,7 +271,7 @@ void layDownWidened(QPainter &painter, const QImage &drawing, qreal radius) {
     constexpr int steps = 16;
     for (const qreal ring : {radius / 2, radius}) {
         for (int step = 0; step < steps; ++step) {
-            const qreal angle = 2 * M_PI * step / steps;
+            const qreal angle = 2 * std::numbers::pi * step / steps;
             painter.drawImage(QPointF(ring * std::cos(angle), ring * std::sin(angle)), drawing);
         }
     }
