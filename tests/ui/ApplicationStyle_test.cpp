@@ -145,6 +145,29 @@ TEST_F(ApplicationStyleTest, TheMenuIsARoundedPanelThatOpensWhereAsked) {
     menu->hide();
 }
 
+TEST_F(ApplicationStyleTest, ASubmenuOpensBesideItsEntry) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("说明与更多设置…"));
+    QMenu *submenu = menu.addMenu(QStringLiteral("移动到"));
+    submenu->addAction(QStringLiteral("最前"));
+    menu.popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QAction *opener = menu.actions().at(1);
+    menu.setActiveAction(opener);
+    QTest::keyClick(&menu, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->isVisible(); }));
+
+    const QMargins room = ApplicationStyle::menuShadowMargins();
+    const QRect panel = menu.geometry().marginsRemoved(room);
+    const QRect subpanel = submenu->geometry().marginsRemoved(room);
+    EXPECT_EQ(subpanel.left(), panel.right() + 1) << "the panels meet";
+    const QPoint entry = menu.mapToGlobal(menu.actionGeometry(opener).topLeft());
+    const QPoint first = submenu->mapToGlobal(submenu->actionGeometry(submenu->actions().at(0)).topLeft());
+    EXPECT_EQ(first.y(), entry.y()) << "its first entry lines up with the one that opened it";
+    submenu->hide();
+    menu.hide();
+}
+
 TEST_F(ApplicationStyleTest, ASelectionMenuOpensItsPanelUnderItsFace) {
     QWidget window;
     auto *column = new QVBoxLayout(&window);

@@ -158,4 +158,23 @@ TEST(FocusRingTest, TheRingFollowsTheControl) {
     EXPECT_TRUE(near(window.besideControl(), QuickStyle::canvas(window.window.palette()), 1)) << "a hidden control shows no ring";
 }
 
+TEST(FocusRingTest, AControlsOwnOutlineWinsOverItsStyles) {
+    AppearanceScope appearance;
+    // A card drawn with radius 12 in the quiet style: the style polishes it after the card gave
+    // its outline, and must not replace it by its own radius 6.
+    auto *card = new QPushButton(QStringLiteral("深色"));
+    card->setFixedSize(120, 64);
+    FocusRing::attach(card, 12);
+    QuietButtonStyle::apply(card);
+    FocusWindow window(card);
+    window.pressTab();
+    ASSERT_TRUE(FocusRing::isShown(card));
+    const QImage image = renderWidget(&window.window, ratio, QuickStyle::canvas(window.window.palette()));
+    // 1 pt left of the card and 3 pt below its top: inside the band of a radius 6 corner, outside
+    // the band of a radius 12 one.
+    const QPoint corner = card->geometry().topLeft();
+    EXPECT_TRUE(near(pixelAt(image, int((corner.x() - 1) * ratio), int((corner.y() + 3) * ratio)), QuickStyle::canvas(window.window.palette()), 2));
+    EXPECT_FALSE(near(window.besideControl(), QuickStyle::canvas(window.window.palette()), 2)) << "the ring is there along the straight edge";
+}
+
 } // namespace

@@ -297,9 +297,17 @@ const SceneRegistration openMenus{QStringLiteral("menus-open"), 720, [] {
     energyFace->setFixedWidth(142);
     auto *resolutionFace = new SelectionMenuLabel(QStringLiteral("1512 × 982"), true);
     resolutionFace->setFixedWidth(142);
-    gallery->addRow(QStringLiteral("Choice menus: a checked entry, a disabled one, a heading, the row under the pointer, a divider"),
-                    {withMenuOpen(music, musicMenu(music)), withMenuOpen(energyFace, energyMenu(energyFace)),
-                     withMenuOpen(resolutionFace, resolutionMenu(resolutionFace))});
+    // Side by side, their faces on one line.
+    auto *stages = new QWidget();
+    auto *row = new QHBoxLayout(stages);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (QWidget *stage : {withMenuOpen(music, musicMenu(music)), withMenuOpen(energyFace, energyMenu(energyFace)),
+                           withMenuOpen(resolutionFace, resolutionMenu(resolutionFace))}) {
+        row->addWidget(stage, 0, Qt::AlignTop);
+    }
+    row->addStretch(1);
+    gallery->addBlock(QStringLiteral("Choice menus: a checked entry, a disabled one, a heading, the row under the pointer, a divider"), stages);
     auto *owner = new QWidget();
     gallery->addRow(QStringLiteral("A context menu: symbols, a shortcut, a submenu, a disabled entry shown verbatim"),
                     {new PopupPicture(contextMenu(owner)), owner});

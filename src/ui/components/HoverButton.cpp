@@ -8,7 +8,7 @@ HoverButton::HoverButton(QWidget *parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     // The ring of the quiet style's wash; components of another shape give their own outline.
-    FocusRing::attach(this, QuietButtonStyle::radius);
+    FocusRing::offer(this, QuietButtonStyle::radius);
 }
 
 void HoverButton::enterEvent(QEnterEvent *event) {

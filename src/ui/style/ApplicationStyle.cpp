@@ -56,6 +56,15 @@ void paintPanel(QPainter &painter, const QRectF &rect, const QMargins &shadowRoo
     strokeRoundedInside(painter, panel, look.radius, 0.5, look.edge);
 }
 
+// Whether `menu` opens as the submenu of an open menu.
+bool isOpenedByMenu(const QMenu *menu) {
+    const QList<QObject *> holders = menu->menuAction()->associatedObjects();
+    return std::any_of(holders.begin(), holders.end(), [](QObject *holder) {
+        const auto *parent = qobject_cast<QMenu *>(holder);
+        return parent && parent->isVisible();
+    });
+}
+
 // MARK: Menu entries
 
 QFont menuFont() { return QuickStyle::font(13); }
@@ -147,7 +156,7 @@ QSize menuItemSize(const QStyleOptionMenuItem *item, const QSize &content) {
     if (item->maxIconWidth > 0) width += item->maxIconWidth + iconGap;
     if (item->reservedShortcutWidth > 0) width += shortcutGap + item->reservedShortcutWidth;
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) width += submenuRoom;
-    return QSize(width, std::max(ApplicationStyle::menuItemHeight, content.height() + 6));
+    return QSize(width, std::max(ApplicationStyle::menuItemHeight, content.height() + 2));
 }
 
 // MARK: Scroll bars
@@ -277,9 +286,12 @@ void ApplicationStyle::unpolish(QWidget *widget) {
 bool ApplicationStyle::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::Show) return QProxyStyle::eventFilter(watched, event);
     if (auto *menu = qobject_cast<QMenu *>(watched); menu && menu->isWindow() && qobject_cast<ApplicationStyle *>(menu->style())) {
-        // The menu was placed by its window's corner; its panel lies inside the shadow's room.
-        const QMargins room = menuShadowMargins();
-        menu->move(menu->pos() - QPoint(room.left(), room.top()));
+        // The menu was placed by its window's corner; its panel lies inside the shadow's room. A
+        // submenu is placed by its entries, which already allow for the room.
+        if (!isOpenedByMenu(menu)) {
+            const QMargins room = menuShadowMargins();
+            menu->move(menu->pos() - QPoint(room.left(), room.top()));
+        }
     } else if (auto *widget = qobject_cast<QWidget *>(watched); isToolTip(widget)) {
         // A tip is made once and reused: it takes the colours of the appearance in use now.
         QPalette palette = widget->palette();
@@ -361,8 +373,9 @@ int ApplicationStyle::pixelMetric(PixelMetric metric, const QStyleOption *option
     case PM_MenuVMargin:
         return menuInset;
     case PM_SubMenuOverlap:
-        // The submenu's panel starts where the parent's panel ends, over its shadow.
-        return menuInset - menuShadowMargins().right();
+        // Counted from the entry's trailing end: the submenu's panel starts where the parent's
+        // panel ends, its shadow's room lying over the parent.
+        return menuInset - menuShadowMargins().left();
     case PM_SmallIconSize:
         if (qobject_cast<const QMenu *>(widget)) return 16;
         break;

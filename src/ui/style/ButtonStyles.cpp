@@ -132,7 +132,8 @@ void polishButton(QWidget *widget, qreal radius) {
     // Clicking a button leaves the keyboard focus where it was (in a search field, say); buttons
     // are still reached with the Tab key.
     widget->setFocusPolicy(Qt::TabFocus);
-    FocusRing::attach(widget, radius);
+    // The style's radius, unless the button drew its own outline.
+    FocusRing::offer(widget, radius);
 }
 
 // Whether `button` is a part of a compound control (the clear button of a field, the arrows of a

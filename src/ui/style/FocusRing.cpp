@@ -26,7 +26,7 @@ class Tracker;
 // around it, raised above its siblings, and lets every click through.
 class Overlay : public QWidget {
 public:
-    Overlay(QWidget *control, const Tracker *tracker) : QWidget(control->parentWidget()), m_control(control), m_tracker(tracker) {
+    Overlay(QWidget *control, Tracker *tracker) : QWidget(control->parentWidget()), m_control(control), m_tracker(tracker) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoChildEventsForParent);
         setFocusPolicy(Qt::NoFocus);
@@ -48,14 +48,15 @@ protected:
 
 private:
     QPointer<QWidget> m_control;
-    const Tracker *m_tracker;
+    QPointer<Tracker> m_tracker;
 };
 
 // Follows the focus of one control and keeps its overlay in place. A child of the control, so it
 // lives exactly as long as the control does.
 class Tracker : public QObject {
 public:
-    Tracker(QWidget *control, std::function<FocusShape()> shape) : QObject(control), m_control(control), m_shape(std::move(shape)) {
+    Tracker(QWidget *control, std::function<FocusShape()> shape, bool own)
+        : QObject(control), m_control(control), m_shape(std::move(shape)), m_own(own) {
         setObjectName(QString::fromLatin1(trackerName));
         control->installEventFilter(this);
     }
@@ -69,8 +70,11 @@ public:
     }
 
     FocusShape shape() const { return m_shape(); }
-    void setShape(std::function<FocusShape()> shape) {
+    // Whether the outline was attached to the control rather than offered to it.
+    bool hasOwnShape() const { return m_own; }
+    void setShape(std::function<FocusShape()> shape, bool own) {
         m_shape = std::move(shape);
+        m_own = own;
         refresh();
     }
 
@@ -125,6 +129,7 @@ private:
 
     QWidget *m_control;
     std::function<FocusShape()> m_shape;
+    bool m_own;
     QPointer<Overlay> m_overlay;
     bool m_focused = false;
     bool m_keyboard = false;
@@ -132,24 +137,33 @@ private:
 };
 
 void Overlay::paintEvent(QPaintEvent *) {
-    if (!m_control) return;
+    if (!m_control || !m_tracker) return;
     QPainter painter(this);
     painter.translate(m_control->geometry().topLeft() - geometry().topLeft());
     paint(painter, m_tracker->shape(), m_control->palette());
 }
 
-} // namespace
-
-void attach(QWidget *control, std::function<FocusShape()> shape) {
+void setShape(QWidget *control, std::function<FocusShape()> shape, bool own) {
     if (Tracker *tracker = Tracker::of(control)) {
-        tracker->setShape(std::move(shape));
+        tracker->setShape(std::move(shape), own);
         return;
     }
-    new Tracker(control, std::move(shape));
+    new Tracker(control, std::move(shape), own);
 }
 
-void attach(QWidget *control, qreal radius) {
-    attach(control, [control, radius] { return FocusShape{QRectF(control->rect()), radius}; });
+std::function<FocusShape()> wholeRect(QWidget *control, qreal radius) {
+    return [control, radius] { return FocusShape{QRectF(control->rect()), radius}; };
+}
+
+} // namespace
+
+void attach(QWidget *control, std::function<FocusShape()> shape) { setShape(control, std::move(shape), true); }
+
+void attach(QWidget *control, qreal radius) { attach(control, wholeRect(control, radius)); }
+
+void offer(QWidget *control, qreal radius) {
+    const Tracker *tracker = Tracker::of(control);
+    if (!tracker || !tracker->hasOwnShape()) setShape(control, wholeRect(control, radius), false);
 }
 
 bool isShown(const QWidget *control) {
@@ -158,7 +172,7 @@ bool isShown(const QWidget *control) {
 }
 
 void show(QWidget *control, bool shown) {
-    if (!Tracker::of(control)) attach(control, 0);
+    offer(control, 0);
     Tracker::of(control)->force(shown);
 }
 

@@ -35,6 +35,10 @@ inline constexpr qreal width = 3;
 void attach(QWidget *control, std::function<FocusShape()> shape);
 // Gives `control` a focus ring along its whole rectangle with corner `radius`.
 void attach(QWidget *control, qreal radius);
+// Gives `control` a ring along its whole rectangle with corner `radius` unless an outline was
+// attached to it: what a button style or a base class offers yields to the control's own outline
+// (a card drawn with a larger radius keeps it), whichever comes first.
+void offer(QWidget *control, qreal radius);
 
 // Whether `control` shows its ring now.
 bool isShown(const QWidget *control);
