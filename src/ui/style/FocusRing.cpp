@@ -172,7 +172,7 @@ bool isShown(const QWidget *control) {
 }
 
 void show(QWidget *control, bool shown) {
-    offer(control, 0);
+    if (!Tracker::of(control)) offer(control, 0);
     Tracker::of(control)->force(shown);
 }
 
