@@ -111,6 +111,8 @@ void RecorderButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
     painter.fillPath(shape, recording ? withAlpha(accent(colours), 0.08) : colours.color(QPalette::Base));
+    // At rest the control has the fill of the card it sits on, so its outline alone shows where it
+    // is: the separator's hue at 0.3 itself, not the faint hairline of cards and buttons.
     painter.setPen(QPen(recording ? withAlpha(accent(colours), 0.6) : withAlpha(separator(colours), 0.3), border));
     painter.drawPath(shape);
 
