@@ -168,6 +168,31 @@ TEST_F(SheetPresenterTest, AWideSheetStandsAtTheTopCentreOfItsWindowOnTheScreen)
     EXPECT_EQ(panelPresenter->sheet()->x(), screen.left());
 }
 
+TEST_F(SheetPresenterTest, ASheetOfContentInsideAWindowFollowsTheWindow) {
+    // The presenter sits on the content, as the panel's does inside the shell's window.
+    auto frame = std::make_unique<QWidget>();
+    auto *content = new QWidget(frame.get());
+    content->setGeometry(0, 0, 400, 520);
+    frame->setGeometry(100, 60, 400, 520);
+    auto *presenter = new SheetPresenter(*model, *content, QStringLiteral("inside"), [](AppModel &, const SheetRoute &) {
+        auto *sheet = new QLabel();
+        sheet->setFixedSize(520, 200);
+        return sheet;
+    });
+    frame->show();
+    model->setPresentationSurface(QStringLiteral("inside"));
+    model->present(SheetRoute::help());
+    ASSERT_TRUE(shows(presenter));
+    EXPECT_EQ(presenter->sheet()->pos(), QPoint(40, 60));
+    frame->move(120, 80);
+    EXPECT_EQ(presenter->sheet()->pos(), frame->geometry().topLeft() - QPoint(60, 0));
+    frame->hide();
+    EXPECT_FALSE(presenter->sheet()->isVisible());
+    frame->show();
+    EXPECT_TRUE(presenter->sheet()->isVisible());
+    frame.reset();
+}
+
 TEST_F(SheetPresenterTest, TheStandInSheetNamesTheRouteAndClosesWithItsButton) {
     auto window = std::make_unique<QWidget>();
     window->resize(400, 300);

@@ -123,14 +123,28 @@ bool SheetPresenter::closeFromOutside() {
 }
 
 bool SheetPresenter::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_window && m_sheet) {
-        if (event->type() == QEvent::Hide) {
+    if (!m_window) return QObject::eventFilter(watched, event);
+    QWidget *top = m_window->window();
+    if (watched == m_window && event->type() == QEvent::Show && top != m_window) {
+        // The window the content sits in: the sheet follows where it moves.
+        top->removeEventFilter(this);
+        top->installEventFilter(this);
+    }
+    if ((watched == m_window || watched == top) && m_sheet) {
+        switch (event->type()) {
+        case QEvent::Hide:
             m_sheet->hide();
-        } else if (event->type() == QEvent::Show) {
+            break;
+        case QEvent::Show:
             place();
             m_sheet->show();
-        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            if (m_sheet->isVisible()) place();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched == top && m_sheet->isVisible()) place();
+            break;
+        default:
+            break;
         }
     }
     return QObject::eventFilter(watched, event);
