@@ -101,11 +101,8 @@ QCoro::Task<> AppModel::openBluetooth(QString id) {
 }
 
 void AppModel::chooseEnergy(EnergyMode mode, PowerSource source) {
-    if (m_shuttingDown || !m_busy.isEmpty() || m_engine->busy() || m_sceneStarting) return;
-    // A power snapshot read across the change is dropped.
-    insertBusy(kEnergy);
-    ++m_choiceRevision;
-    stateMonitor().invalidate();
+    if (!canChangeEnergy()) return;
+    beginEnergyChange();
     startTask([mode, source](AppModel &model) { return model.changeEnergy(mode, source); });
 }
 
@@ -117,10 +114,41 @@ QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
     } catch (const std::exception &error) {
         setBanner(userDescription(error));
     }
+    endEnergyChange();
+    startTask([](AppModel &model) { return model.refresh(false); });
+}
+
+bool AppModel::canChangeEnergy() const {
+    return !m_shuttingDown && m_busy.isEmpty() && !m_engine->busy() && !m_sceneStarting;
+}
+
+QCoro::Task<PowerSnapshot> AppModel::applyEnergy(EnergyMode mode, PowerSource source) {
+    if (!canChangeEnergy()) {
+        throw VantermoorError(m_shuttingDown ? QStringLiteral("青禾小舟正在退出，未更改能耗模式")
+                                             : QStringLiteral("请等待当前操作完成，再设置能耗模式"));
+    }
+    beginEnergyChange();
+    // Ended however the write ends, so that "energy" never stays busy.
+    struct Change {
+        AppModel &model;
+        ~Change() { model.endEnergyChange(); }
+    } const change{*this};
+    auto snapshot = co_await m_gateway->power().setMode(mode, source);
+    setQuickPower(snapshot);
+    co_return snapshot;
+}
+
+void AppModel::beginEnergyChange() {
+    // A power snapshot read across the change may show the settings from before it.
+    insertBusy(kEnergy);
+    ++m_choiceRevision;
+    stateMonitor().invalidate();
+}
+
+void AppModel::endEnergyChange() {
     ++m_choiceRevision;
     removeBusy(kEnergy);
     stateMonitor().invalidate();
-    startTask([](AppModel &model) { return model.refresh(false); });
 }
 
 void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t modeID) {
@@ -131,6 +159,8 @@ void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t mode
 }
 
 void AppModel::previewResolution(platform::DisplayID displayID, std::int32_t modeID) {
+    // Shut-down has restored any preview already; a new one would outlive the process.
+    if (m_shuttingDown) return;
     try {
         setResolutionToken(m_displayModes.preview(displayID, modeID));
         startResolutionDeadline();
