@@ -186,10 +186,12 @@ void showOver(PanelStage *stage, QWidget *popup, const std::function<QPoint()> &
     picture->setParent(stage);
     picture->hide();
     beforeDrawing(stage, [stage, picture, where, room] {
-        picture->move(where() - QPoint(room.left(), room.top()));
+        // Kept on the stage, as a menu is kept on the screen.
+        QPoint origin = where() - QPoint(room.left(), room.top());
+        origin.setX(std::min(origin.x(), stage->width() - picture->width()));
+        picture->move(origin);
         picture->show();
         picture->raise();
-        Q_UNUSED(stage);
     });
 }
 
