@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include <QByteArray>
+
 namespace vantermoor::platform {
 
 // This application as the system runs it: whether it shows a Dock icon and a menu bar (its
@@ -17,6 +19,11 @@ public:
     // Makes this application the active one, also while another application is in front. The
     // workspace's activation observers hear of it like of any other activation.
     virtual void activateIgnoringOtherApps() = 0;
+
+    // The application's icon as the system shows it for the running application (on a Mac the
+    // icon its bundle names), as encoded image data that Qt's readers take (PNG, TIFF, SVG);
+    // empty when the application has none.
+    virtual QByteArray icon() = 0;
 };
 
 } // namespace vantermoor::platform

@@ -168,7 +168,7 @@ private:
 };
 
 // This process's application: its activation policy lives in the state ("application"), so
-// that it shows among the workspace's running applications too.
+// that it shows among the workspace's running applications too; its icon is in its bundle.
 class SimApplication final : public Application {
 public:
     SimApplication(StateStore &store, SimWorkspace &workspace) : m_store(store), m_workspace(workspace) {}
@@ -176,6 +176,10 @@ public:
     ActivationPolicy activationPolicy() override;
     bool setActivationPolicy(ActivationPolicy policy) override;
     void activateIgnoringOtherApps() override;
+
+    // The bundle's icon file: "CFBundleIconFile" of the information dictionary names it among the
+    // bundle's resources (".icns" understood when the name has no extension, as on a Mac).
+    QByteArray icon() override;
 
 private:
     StateStore &m_store;

@@ -127,7 +127,7 @@ QWidget *PanelView::makeHeader() {
 
     auto *title = new QHBoxLayout();
     title->setSpacing(9);
-    title->addWidget(new ApplicationIcon(22));
+    title->addWidget(new ApplicationIcon(m_model.host().application().icon(), 22));
     title->addWidget(makeText(QStringLiteral("青禾小舟"), QuickStyle::font(14, QFont::DemiBold)));
     title->addStretch(1);
     m_settings = new IconButton(QStringLiteral("gearshape"), QStringLiteral("打开设置"));
