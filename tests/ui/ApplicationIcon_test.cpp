@@ -2,7 +2,7 @@
 // the platform has none or one that cannot be read.
 
 #include "support/Rendering.h"
-#include "ui/panel/ApplicationIcon.h"
+#include "ui/components/ApplicationIcon.h"
 
 #include <QBuffer>
 #include <QImage>

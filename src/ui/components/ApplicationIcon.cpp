@@ -1,4 +1,4 @@
-#include "ui/panel/ApplicationIcon.h"
+#include "ui/components/ApplicationIcon.h"
 
 #include "ui/style/Shapes.h"
 
