@@ -52,7 +52,18 @@ SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blo
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_cancel->isEnabled()) m_cancel->click();
     });
+    // Return and Enter likewise, for the default button alone: taken here before the focused
+    // control sees them, so no other button (a destructive one least of all) answers them.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_default && m_default->isEnabled() && m_default->isVisibleTo(this)) m_default->click();
+        });
+    }
 }
+
+void SheetActions::setDefaultButton(QAbstractButton *button) { m_default = button; }
 
 void SheetActions::setBlocked(bool blocked) {
     if (blocked == m_blocked) return;

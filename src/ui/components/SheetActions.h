@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QPushButton;
 
 namespace vantermoor {
@@ -21,6 +23,9 @@ namespace vantermoor::ui {
 // mirrored into the model's sheetClosingBlocked so that the close command only beeps. The bar
 // copies the flag into the model when it is shown and whenever it changes while shown; once
 // hidden or gone it leaves the model alone, since by then another sheet may own the flag.
+//
+// A sheet may name one of its buttons the default button: Return and Enter click it while it is
+// enabled, wherever the focus is in the window, and no other button answers them.
 class SheetActions : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool blocked READ isBlocked WRITE setBlocked)
@@ -34,6 +39,10 @@ public:
 
     QPushButton *cancelButton() const { return m_cancel; }
 
+    // The button Return and Enter click (none: the keys do nothing).
+    QAbstractButton *defaultButton() const { return m_default; }
+    void setDefaultButton(QAbstractButton *button);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -44,6 +53,7 @@ private:
     AppModel &m_model;
     bool m_blocked;
     QPushButton *m_cancel;
+    QPointer<QAbstractButton> m_default;
 };
 
 } // namespace vantermoor::ui
