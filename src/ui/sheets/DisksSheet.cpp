@@ -72,9 +72,12 @@ void DisksSheet::refresh() {
 }
 
 void DisksSheet::eject() {
-    QSet<QUrl> chosen = listedVolumes(m_model);
-    chosen.intersect(m_selected);
-    m_model.eject(chosen.values());
+    // The ticked volumes still listed, in the list's order.
+    QList<QUrl> chosen;
+    for (const VolumeInfo &volume : m_model.volumes()) {
+        if (m_selected.contains(volume.url)) chosen << volume.url;
+    }
+    m_model.eject(chosen);
     // At once, not when the eject ends.
     m_selected.clear();
     showSelection();
@@ -84,19 +87,26 @@ void DisksSheet::showVolumes() {
     const std::vector<VolumeInfo> &volumes = m_model.volumes();
     m_group->setVisible(!volumes.empty());
     m_empty->setVisible(volumes.empty());
-    if (volumes == m_shown) return;
-    m_shown = volumes;
-    for (CheckBox *row : std::as_const(m_rows)) {
-        // The row's own wrapper goes with it, once the event that listed the volumes again is over.
-        row->parentWidget()->hide();
-        row->parentWidget()->deleteLater();
+    if (volumes != m_shown) {
+        m_shown = volumes;
+        rebuildRows();
+    }
+    showSelection();
+}
+
+void DisksSheet::rebuildRows() {
+    for (CheckBox *box : std::as_const(m_rows)) {
+        // With the row around it, once the event that listed the volumes again is over.
+        box->parentWidget()->hide();
+        box->parentWidget()->deleteLater();
     }
     m_rows.clear();
-    for (const VolumeInfo &volume : volumes) {
+    for (const VolumeInfo &volume : m_shown) {
         auto *row = new QWidget();
         auto *padding = new QVBoxLayout(row);
         padding->setContentsMargins(14, 14, 14, 14);
         auto *box = new CheckBox(volume.name, QStringLiteral("externaldrive"));
+        box->setProperty("volume", volume.url);
         padding->addWidget(box);
         connect(box, &CheckBox::toggled, this, [this, url = volume.url](bool ticked) {
             if (ticked) {
@@ -106,11 +116,9 @@ void DisksSheet::showVolumes() {
             }
             showSelection();
         });
-        box->setProperty("volume", volume.url);
         m_group->addRow(row);
         m_rows << box;
     }
-    showSelection();
 }
 
 void DisksSheet::showSelection() {

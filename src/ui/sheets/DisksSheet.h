@@ -55,6 +55,7 @@ private:
     void refresh();
     void eject();
     void showVolumes();
+    void rebuildRows();
     void showSelection();
 
     AppModel &m_model;
