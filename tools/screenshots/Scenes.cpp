@@ -47,8 +47,8 @@ namespace {
 // A step to run before drawing, held by the widget it concerns.
 class StepBeforeDrawing : public QObject {
 public:
-    StepBeforeDrawing(QWidget *owner, std::function<void()> step) : QObject(owner), m_step(std::move(step)) {
-        setObjectName(QStringLiteral("screenshotStepBeforeDrawing"));
+    StepBeforeDrawing(QWidget *owner, const QString &kind, std::function<void()> step) : QObject(owner), m_step(std::move(step)) {
+        setObjectName(kind);
     }
     void run() const { m_step(); }
 
@@ -56,15 +56,26 @@ private:
     std::function<void()> m_step;
 };
 
-} // namespace
+const QString kBeforeDrawing = QStringLiteral("screenshotStepBeforeDrawing");
+const QString kLast = QStringLiteral("screenshotLastStep");
 
-void beforeDrawing(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, std::move(step)); }
-
-void runStepsBeforeDrawing(QWidget *root) {
-    for (const QObject *child : root->findChildren<QObject *>(QStringLiteral("screenshotStepBeforeDrawing"))) {
+bool runSteps(QWidget *root, const QString &kind) {
+    const QList<QObject *> steps = root->findChildren<QObject *>(kind);
+    for (const QObject *child : steps) {
         if (const auto *step = dynamic_cast<const StepBeforeDrawing *>(child)) step->run();
     }
+    return !steps.isEmpty();
 }
+
+} // namespace
+
+void beforeDrawing(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, kBeforeDrawing, std::move(step)); }
+
+void runStepsBeforeDrawing(QWidget *root) { runSteps(root, kBeforeDrawing); }
+
+void lastStep(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, kLast, std::move(step)); }
+
+bool runLastSteps(QWidget *root) { return runSteps(root, kLast); }
 
 namespace {
 

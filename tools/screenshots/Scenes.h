@@ -42,6 +42,12 @@ QWidget *keyboardFocused(QWidget *widget);
 void beforeDrawing(QWidget *owner, std::function<void()> step);
 // Runs the steps `beforeDrawing` registered inside `root`.
 void runStepsBeforeDrawing(QWidget *root);
+// Runs `step` last, once the scene is laid out and in its states: a step that starts an operation
+// (an eject, a write held by the scene's settings) to draw the scene while it is in flight. After
+// it the renderer only lays the scene out again; nothing else it queued runs before the drawing.
+void lastStep(QWidget *owner, std::function<void()> step);
+// Runs the steps `lastStep` registered inside `root`; false when there were none.
+bool runLastSteps(QWidget *root);
 
 // A gallery: a column of captioned sections on the window background, 20 pt from its edges.
 class Gallery : public QWidget {

@@ -70,7 +70,7 @@ void dropRows(QList<Row *> &rows) {
 
 OutputRow::OutputRow(AudioDeviceInfo device, QWidget *parent) : HoverButton(parent), m_device(std::move(device)) {
     setAccessibleName(m_device.name);
-    setFont(QuickStyle::font(13));
+    setFont(QuickStyle::font(fontSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -83,8 +83,8 @@ void OutputRow::setSelected(bool selected) {
 
 QSize OutputRow::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const qreal line = std::max(metrics.height(), symbolSide(font().pointSizeF()));
-    const qreal width = 2 * padding + symbolFrame + spacing + metrics.horizontalAdvance(m_device.name) + spacing + symbolSide(font().pointSizeF());
+    const qreal line = std::max(metrics.height(), symbolSide(fontSize));
+    const qreal width = 2 * padding + symbolFrame + spacing + metrics.horizontalAdvance(m_device.name) + spacing + symbolSide(fontSize);
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(2 * padding + line)));
 }
 
@@ -104,7 +104,7 @@ void OutputRow::paintEvent(QPaintEvent *) {
         painter.restore();
     }
     QuietButtonStyle::paint(painter, box, colours, state(), [&](QPainter &layer) {
-        const qreal glyph = symbolSide(font().pointSizeF());
+        const qreal glyph = symbolSide(fontSize);
         const QRectF content = box.adjusted(padding, padding, -padding, -padding);
         const qreal middle = content.center().y();
         paintSymbol(layer, QRectF(content.left() + (symbolFrame - glyph) / 2, middle - glyph / 2, glyph, glyph), QStringLiteral("speaker.wave.2"),

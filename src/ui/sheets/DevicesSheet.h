@@ -39,6 +39,7 @@ public:
     static constexpr int padding = 16;
     static constexpr int spacing = 12;
     static constexpr int symbolFrame = 20;
+    static constexpr int fontSize = 13;
 
     const AudioDeviceInfo &device() const { return m_device; }
     bool isSelected() const { return m_selected; }
