@@ -197,7 +197,7 @@ TEST_F(ActionDetailSheetTest, TheRunButtonClosesTheSheetBeforeTheActionRuns) {
         ASSERT_TRUE(settleAll());
         EXPECT_EQ(sheetID(), c.sheetAfter);
         EXPECT_EQ(model->toast(), c.toast);
-        if (!c.sheetAfter.isEmpty()) EXPECT_NE(shown<PermissionPanel>(), nullptr) << "exactly the sheet the action opens";
+        EXPECT_EQ(shown<PermissionPanel>() != nullptr, !c.sheetAfter.isEmpty()) << "exactly the sheet the action opens";
         model->setSheet(std::nullopt);
     }
 }

@@ -196,7 +196,7 @@ TEST_F(DevicesSheetTest, ConnectedDevicesSaySoAndEveryConnectWaitsForTheOneInPro
 
     sheet->bluetoothRows().at(2)->connectButton()->click();
     for (const BluetoothRow *row : sheet->bluetoothRows()) {
-        if (row->connectButton()) EXPECT_FALSE(row->connectButton()->isEnabled());
+        EXPECT_TRUE(!row->connectButton() || !row->connectButton()->isEnabled()) << row->device().name.toStdString();
     }
     ASSERT_TRUE(settleAll());
     EXPECT_EQ(model->toast(), QStringLiteral("蓝牙连接已建立，请在上方选择音频输出"));

@@ -141,7 +141,6 @@ BluetoothRow::BluetoothRow(BluetoothInfo device, QWidget *parent) : QWidget(pare
         row->addWidget(makeText(QStringLiteral("已连接"), QuickStyle::font(12), Tone::secondary), 0, Qt::AlignVCenter);
     } else {
         m_connect = new QPushButton(QStringLiteral("连接"));
-        m_connect->setAccessibleName(QStringLiteral("连接") + m_device.name);
         row->addWidget(m_connect, 0, Qt::AlignVCenter);
         connect(m_connect, &QPushButton::clicked, this, [this] { emit connectRequested(m_device.id); });
     }
