@@ -2,10 +2,11 @@
 
 #include "app/model/AppModel.h"
 #include "support/AppModelFixture.h"
-#include "support/SheetHost.h"
 #include "ui/components/ModelTask.h"
+#include "ui/components/SheetPresenter.h"
 #include "ui/sheets/RouteSheet.h"
 
+#include <QDialog>
 #include <QJsonArray>
 #include <QTest>
 
@@ -13,35 +14,52 @@
 
 namespace vantermoor::testing {
 
-// Sheets on a real model over the simulated Mac, presented in a window as the application does
-// (`SheetHost`, the settings window's host). The tasks the sheets start end before the model goes.
+// Sheets on a real model over the simulated Mac, presented as the application presents them: the
+// settings window's sheet presenter, over a plain window standing for that window, making each
+// sheet with `RouteSheet::make`. The tasks the sheets start end before the model goes.
 class SheetFixture : public AppModelFixture {
 protected:
     void TearDown() override {
         window.reset();
+        deleteLeftWidgets();
         EXPECT_TRUE(spinUntil([] { return ui::runningModelTasks() == 0; }, 60s)) << "tasks started by a sheet were still running";
         AppModelFixture::TearDown();
     }
 
-    // The model (see AppModelFixture::make) and the window presenting its sheets.
+    // The model (see AppModelFixture::make), its window and the window's presenter.
     AppModel &makeWithWindow() {
         make();
-        window = std::make_unique<SheetHost>(*model);
+        window = std::make_unique<QWidget>();
+        window->resize(720, 560);
+        presenter = new ui::SheetPresenter(*model, *window, QStringLiteral("settings"), [this](AppModel &shown, const SheetRoute &route) {
+            ++sheetsMade;
+            return ui::RouteSheet::make(shown, route);
+        });
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *model;
     }
 
-    // Presents the route and waits until its sheet is on show in an active window.
+    // The sheet's own window on show; null while none shows.
+    QDialog *sheetWindow() const { return presenter->sheet(); }
+    // The route sheet in it.
+    ui::RouteSheet *sheet() const { return sheetWindow() ? sheetWindow()->findChild<ui::RouteSheet *>() : nullptr; }
+    bool sheetShown() const { return sheetWindow() && sheetWindow()->isVisible(); }
+
+    // Presents the route and waits until its sheet is on show in the active window.
     ui::RouteSheet *open(SheetRoute route) {
         model->present(std::move(route));
-        if (!window->sheet()) return nullptr;
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window->sheet();
+        if (!sheetWindow()) return nullptr;
+        sheetWindow()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheetWindow()));
+        // Rows the sheet listed as it showed are shown a turn of the event loop later.
+        spin();
+        return sheet();
     }
     // The content of the sheet on show, as the sheet it is (null when it is another).
     template <typename Sheet>
     Sheet *shown() const {
-        return window->sheet() ? qobject_cast<Sheet *>(window->sheet()->content()) : nullptr;
+        return sheet() ? qobject_cast<Sheet *>(sheet()->content()) : nullptr;
     }
 
     // The tasks the sheets and the model started have ended.
@@ -53,7 +71,10 @@ protected:
     // as a test's, never does).
     static void deleteLeftWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    void press(Qt::Key key) { QTest::keyClick(window.get(), key); }
+    // A key pressed in the sheet's window.
+    void press(Qt::Key key) { QTest::keyClick(sheetWindow(), key); }
+    // The window manager's close of the sheet's window.
+    void closeSheetWindow() { sheetWindow()->close(); }
     // The id of the sheet the model shows; empty for none.
     QString sheetID() const { return model->sheet() ? model->sheet()->id() : QString(); }
 
@@ -66,7 +87,9 @@ protected:
         return addresses;
     }
 
-    std::unique_ptr<SheetHost> window;
+    std::unique_ptr<QWidget> window;
+    ui::SheetPresenter *presenter = nullptr;
+    int sheetsMade = 0;
 };
 
 } // namespace vantermoor::testing

@@ -6,6 +6,7 @@
 #include "support/PrintTo.h"
 #include "support/SheetFixture.h"
 #include "ui/components/CheckBox.h"
+#include "ui/components/FeedbackBar.h"
 #include "ui/components/InfoNote.h"
 #include "ui/components/SettingRow.h"
 #include "ui/components/SettingsGroup.h"
@@ -103,7 +104,7 @@ TEST_F(RouteSheetTest, EachRouteIsFramedAtItsWidthWithItsContent) {
         RouteSheet *sheet = open(c.route);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->width(), c.width);
-        EXPECT_EQ(window->width(), c.width);
+        EXPECT_EQ(sheetWindow()->width(), c.width);
         const bool content = sheet->content() && sheet->content()->isVisible();
         EXPECT_EQ(content, c.content);
         if (content) {
@@ -139,16 +140,16 @@ TEST_F(RouteSheetTest, ThePanelsShowTheirTextsAndButtons) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         c.arrange();
-        RouteSheet *sheet = model->sheet() == c.route ? window->sheet() : open(c.route);
-        ASSERT_NE(sheet, nullptr);
-        window->activateWindow();
-        const auto *heading = sheet->findChild<SheetHeading *>();
+        RouteSheet *shownSheet = model->sheet() == c.route ? sheet() : open(c.route);
+        ASSERT_NE(shownSheet, nullptr);
+        sheetWindow()->activateWindow();
+        const auto *heading = shownSheet->findChild<SheetHeading *>();
         ASSERT_NE(heading, nullptr);
         EXPECT_EQ(heading->titleLabel()->text(), c.title);
         EXPECT_EQ(heading->badge()->symbol(), c.symbol);
         EXPECT_FALSE(heading->detailLabel()->text().isEmpty());
-        EXPECT_EQ(barTitles(sheet), c.buttons);
-        const auto *bar = sheet->findChild<SheetActions *>();
+        EXPECT_EQ(barTitles(shownSheet), c.buttons);
+        const auto *bar = shownSheet->findChild<SheetActions *>();
         EXPECT_EQ(bar->defaultButton() != nullptr, c.returnAnswers);
         EXPECT_FALSE(bar->isBlocked());
         for (const QPushButton *button : bar->findChildren<QPushButton *>()) EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
@@ -157,13 +158,13 @@ TEST_F(RouteSheetTest, ThePanelsShowTheirTextsAndButtons) {
 
     // The permission panel's note and the help panel's four rows.
     open(SheetRoute::cleanPermission());
-    const auto *note = window->sheet()->findChild<InfoNote *>();
+    const auto *note = sheet()->findChild<InfoNote *>();
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->textLabel()->text(), QStringLiteral("锁定时仅拦截键盘，不记录按键。长按 Esc 三秒或点击退出可解除，三分钟后也会自动结束。"));
     EXPECT_FALSE(note->isWarning());
     open(SheetRoute::help());
     QStringList rows;
-    for (QWidget *row : window->sheet()->findChild<SettingsGroup *>()->rows()) rows << static_cast<SettingRow *>(row)->titleLabel()->text();
+    for (QWidget *row : sheet()->findChild<SettingsGroup *>()->rows()) rows << static_cast<SettingRow *>(row)->titleLabel()->text();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("开关与即时操作"), QStringLiteral("管理常用按钮"), QStringLiteral("运行场景"), QStringLiteral("搜索与键盘")}));
 }
 
@@ -218,7 +219,7 @@ TEST_F(RouteSheetTest, ReplacingTheSceneClosesFirstAndStartsTheNewSceneOnlyOnceT
 
         panel->replaceButton()->click();
         EXPECT_EQ(model->sheet(), std::nullopt) << "closed at the click, before anything is restored";
-        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(sheetShown());
         ASSERT_TRUE(settleAll());
         deleteLeftWidgets();
         EXPECT_TRUE(panel.isNull()) << "the task outlived the panel";
@@ -247,7 +248,7 @@ TEST_F(RouteSheetTest, OpeningTheSettingsPromptsOpensThePaneClosesAndStartsNothi
     model->startCleaner = [&](bool) { ++cleanerStarts; };
     model->run(QStringLiteral("keyboard"));
     ASSERT_EQ(sheetID(), QStringLiteral("cleanPermission"));
-    window->activateWindow();
+    sheetWindow()->activateWindow();
     const int promptsBefore = host->store().read().value(QStringLiteral("accessibility")).toObject().value(QStringLiteral("prompts")).toInt();
 
     shown<PermissionPanel>()->openButton()->click();
@@ -284,10 +285,10 @@ TEST_F(RouteSheetTest, EscapeAndTheCloseCommandCloseEverySheetAndReturnAnswersOn
             if (QString::fromLatin1(way) == QLatin1String("Escape")) {
                 press(Qt::Key_Escape);
             } else {
-                window->close();
+                closeSheetWindow();
             }
             EXPECT_EQ(model->sheet(), std::nullopt) << way;
-            EXPECT_FALSE(window->isVisible()) << way;
+            EXPECT_FALSE(sheetShown()) << way;
         }
 
         QGuiApplication::clipboard()->setText(QStringLiteral("留着"));
@@ -296,7 +297,7 @@ TEST_F(RouteSheetTest, EscapeAndTheCloseCommandCloseEverySheetAndReturnAnswersOn
         ASSERT_TRUE(settleAll());
         QStringList clicked;
         QList<QPointer<QPushButton>> buttons;
-        for (QPushButton *button : window->sheet()->findChildren<QPushButton *>()) {
+        for (QPushButton *button : sheet()->findChildren<QPushButton *>()) {
             QObject::connect(button, &QPushButton::clicked, button, [&clicked, title = button->text()] { clicked << title; });
             if (button->isVisible()) buttons << button;
         }
@@ -319,24 +320,24 @@ TEST_F(RouteSheetTest, EscapeAndTheCloseCommandCloseEverySheetAndReturnAnswersOn
     }
 }
 
-TEST_F(RouteSheetTest, ABusySheetIsNeitherReplacedNorClosedAndTheWindowFollowsOnlyTheModel) {
+TEST_F(RouteSheetTest, ABusySheetIsNeitherReplacedNorClosedAndItsWindowFollowsOnlyTheModel) {
     open(SheetRoute::disks());
-    QPointer<RouteSheet> disks = window->sheet();
-    auto *sheet = shown<DisksSheet>();
-    ASSERT_FALSE(sheet->volumeRows().isEmpty());
-    sheet->volumeRows().first()->click();
+    QPointer<RouteSheet> disks = sheet();
+    auto *content = shown<DisksSheet>();
+    ASSERT_FALSE(content->volumeRows().isEmpty());
+    content->volumeRows().first()->click();
     // The eject runs once the click's event is over; until then the sheet is blocked.
-    sheet->ejectButton()->click();
+    content->ejectButton()->click();
     ASSERT_TRUE(model->sheetClosingBlocked());
     const std::size_t beeps = host->beeps();
 
     model->present(SheetRoute::help());
-    window->close();
+    closeSheetWindow();
     press(Qt::Key_Escape);
     EXPECT_EQ(host->beeps(), beeps + 2) << "another route and the close command beep; Escape does nothing";
     EXPECT_EQ(sheetID(), QStringLiteral("disks"));
-    EXPECT_EQ(window->sheet(), disks.data());
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(sheet(), disks.data());
+    EXPECT_TRUE(sheetShown());
 
     ASSERT_TRUE(settleAll());
     EXPECT_FALSE(model->sheetClosingBlocked()) << "the eject has ended";
@@ -346,33 +347,42 @@ TEST_F(RouteSheetTest, ABusySheetIsNeitherReplacedNorClosedAndTheWindowFollowsOn
     EXPECT_FALSE(disks->isVisible());
     deleteLeftWidgets();
     EXPECT_TRUE(disks.isNull()) << "the old sheet is deleted once the event is over";
-    EXPECT_EQ(window->sheetsMade(), 2);
+    EXPECT_EQ(sheetsMade, 2);
 
     // The same route again keeps its sheet; another host's sheet is not this window's.
-    RouteSheet *help = window->sheet();
+    RouteSheet *help = sheet();
     model->present(SheetRoute::help());
-    EXPECT_EQ(window->sheet(), help);
+    EXPECT_EQ(sheet(), help);
     model->setPresentationSurface(QStringLiteral("panel"));
     model->present(SheetRoute::devices());
-    EXPECT_EQ(window->sheet(), nullptr);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_FALSE(sheetShown());
 }
 
-TEST_F(RouteSheetTest, TheWindowFollowsTheHeightOfItsSheet) {
+TEST_F(RouteSheetTest, TheSheetsWindowFollowsItsHeight) {
     open(SheetRoute::focusInstall());
     auto *setup = shown<DNDSetupSheet>();
     ASSERT_TRUE(setup->note()->isVisible());
-    const int withNote = window->height();
-    EXPECT_EQ(withNote, window->sheet()->height());
+    const int withNote = sheetWindow()->height();
+    EXPECT_EQ(withNote, sheet()->height());
 
     // Installing changes the sheet in place: the note goes and the window shrinks with it.
     setup->installButton()->click();
     ASSERT_TRUE(await(model->refresh(true)));
     ASSERT_EQ(model->focusInstallation(), DNDInstallation::installed());
-    ASSERT_TRUE(spinUntil([&] { return window->height() < withNote; }));
+    ASSERT_TRUE(spinUntil([&] { return sheetWindow()->height() < withNote; }));
     EXPECT_FALSE(setup->note()->isVisible());
-    EXPECT_EQ(window->height(), window->sheet()->height());
-    EXPECT_EQ(window->sheet()->height(), window->sheet()->layout()->totalHeightForWidth(520));
+    EXPECT_EQ(sheetWindow()->height(), sheet()->height());
+    EXPECT_EQ(sheet()->height(), sheet()->layout()->totalHeightForWidth(520));
+
+    // A banner shows in the sheet's feedback bar, 20 pt under the content, and goes again.
+    const int installed = sheetWindow()->height();
+    model->setBanner(QStringLiteral("无法打开配套快捷指令，请重新安装青禾小舟后重试"));
+    ASSERT_TRUE(spinUntil([&] { return sheetWindow()->height() > installed; }));
+    EXPECT_TRUE(sheet()->feedbackBar()->isVisible());
+    EXPECT_EQ(sheet()->feedbackBar()->y(), sheet()->content()->geometry().bottom() + 1 + RouteSheet::spacing);
+    model->setBanner(QString());
+    EXPECT_TRUE(spinUntil([&] { return sheetWindow()->height() == installed; }));
 }
 
 } // namespace

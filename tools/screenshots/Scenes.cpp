@@ -4,9 +4,12 @@
 #include "ui/style/QuickStyle.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace vantermoor::ui;
@@ -67,7 +70,34 @@ bool runSteps(QWidget *root, const QString &kind) {
     return !steps.isEmpty();
 }
 
+QCoro::Task<> signalWhenDone(QCoro::Task<> task, bool *done, QEventLoop *loop) {
+    try {
+        co_await task;
+    } catch (...) {
+    }
+    *done = true;
+    loop->quit();
+}
+
 } // namespace
+
+void runToEnd(QCoro::Task<> task) {
+    bool done = false;
+    QEventLoop loop;
+    QCoro::Task<> waiting = signalWhenDone(std::move(task), &done, &loop);
+    if (!done) {
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void spinUntil(const std::function<bool()> &ready) {
+    for (int turn = 0; turn < 2000 && !ready(); ++turn) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
 
 void beforeDrawing(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, kBeforeDrawing, std::move(step)); }
 
@@ -76,6 +106,22 @@ void runStepsBeforeDrawing(QWidget *root) { runSteps(root, kBeforeDrawing); }
 void lastStep(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, kLast, std::move(step)); }
 
 bool runLastSteps(QWidget *root) { return runSteps(root, kLast); }
+
+PopupPicture::PopupPicture(QWidget *popup) {
+    popup->ensurePolished();
+    popup->adjustSize();
+    m_picture = QPixmap(popup->size() * 2);
+    m_picture.setDevicePixelRatio(2);
+    m_picture.fill(Qt::transparent);
+    popup->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    setFixedSize(popup->size());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PopupPicture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -48,6 +50,25 @@ void runStepsBeforeDrawing(QWidget *root);
 void lastStep(QWidget *owner, std::function<void()> step);
 // Runs the steps `lastStep` registered inside `root`; false when there were none.
 bool runLastSteps(QWidget *root);
+
+// Runs a model operation to its end while a scene is built (at most 20 seconds of the simulated
+// tools' work).
+void runToEnd(QCoro::Task<> task);
+// Lets queued work (a task the model queued) run until `ready` holds (at most 20 seconds).
+void spinUntil(const std::function<bool()> &ready);
+
+// A picture of a pop-up window (a menu, a tool tip, a popover) as it shows, drawn sharp at twice the
+// point size, with its transparent room and shadow.
+class PopupPicture : public QWidget {
+public:
+    explicit PopupPicture(QWidget *popup);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+};
 
 // A gallery: a column of captioned sections on the window background, 20 pt from its edges.
 class Gallery : public QWidget {

@@ -1,4 +1,4 @@
-// The sheets, each in the window that presents it, in every state of its table: the four panels,
+// The sheets, each as its window shows it, in every state of its table: the four panels,
 // the action detail by the state of its setting, keep-awake, the Do Not Disturb set-up, devices and
 // disks. Every scene has a simulated Mac of its own whose settings live in memory; a state with an
 // operation in flight is drawn by starting the operation in the scene's last step.
@@ -9,16 +9,14 @@
 #include "core/Error.h"
 #include "platform/sim/SimHost.h"
 #include "platform/sim/StateStore.h"
-#include "support/SheetHost.h"
 #include "ui/components/CheckBox.h"
 #include "ui/components/Switch.h"
 #include "ui/sheets/ActionDetailSheet.h"
 #include "ui/sheets/AwakeDetailSheet.h"
 #include "ui/sheets/DevicesSheet.h"
 #include "ui/sheets/DisksSheet.h"
+#include "ui/sheets/RouteSheet.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,53 +101,27 @@ SheetMac freshMac() {
     return {mac, settings};
 }
 
-// Handles events until `done` holds; a scene that cannot get there is a broken scene.
-void waitUntil(const std::function<bool()> &done) {
-    const QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired()) qFatal("A sheet scene did not reach its state");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-QCoro::Task<> markEnd(QCoro::Task<> task, std::shared_ptr<bool> ended) {
-    try {
-        co_await task;
-    } catch (...) {
-        qFatal("A sheet scene's operation failed");
-    }
-    *ended = true;
-}
-
-// Runs a model operation to its end.
-void finish(QCoro::Task<> task) {
-    auto ended = std::make_shared<bool>(false);
-    QCoro::Task<> marking = markEnd(std::move(task), ended);
-    waitUntil([ended] { return *ended; });
-}
-
 // The model's settings read, as a window being shown reads them.
-void readSettings(const SheetMac &mac) { finish(mac.model().refresh(true)); }
+void readSettings(const SheetMac &mac) { runToEnd(mac.model().refresh(true)); }
 
-// The window that presents the model's sheets, as the scene: it keeps the size of the sheet it
-// shows, which the scene follows.
-QWidget *sceneOf(testing::SheetHost *window) {
+// The sheet the model shows once `route` is presented, as the scene: the scene follows the sheet's
+// height as the sheet follows its content.
+RouteSheet *present(const SheetMac &mac, SheetRoute route) {
+    mac.model().present(route);
+    return new RouteSheet(mac.model(), *mac.model().sheet());
+}
+
+QWidget *sceneOf(RouteSheet *sheet) {
     auto *scene = new QWidget();
     auto *layout = new QVBoxLayout(scene);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(window);
+    layout->addWidget(sheet);
     return scene;
 }
 
-// The window showing `route`.
-testing::SheetHost *present(const SheetMac &mac, SheetRoute route) {
-    mac.model().present(std::move(route));
-    return new testing::SheetHost(mac.model());
-}
-
 template <typename Sheet>
-Sheet *contentOf(testing::SheetHost *window) {
-    return qobject_cast<Sheet *>(window->sheet()->content());
+Sheet *contentOf(RouteSheet *sheet) {
+    return qobject_cast<Sheet *>(sheet->content());
 }
 
 void setState(const SheetMac &mac, const QStringList &path, const QJsonValue &value) {
@@ -174,7 +146,7 @@ void plugInSecondVolume(const SheetMac &mac) {
 
 void loadBluetooth(const SheetMac &mac) {
     mac.model().loadBluetooth(false);
-    waitUntil([&] { return !mac.model().busy().contains(QStringLiteral("bluetooth-list")); });
+    spinUntil([&] { return !mac.model().busy().contains(QStringLiteral("bluetooth-list")); });
 }
 
 // MARK: The four panels
@@ -193,7 +165,7 @@ QWidget *permission(const QString &action) {
     const SheetMac mac = freshMac();
     // Not trusted: asking for the action presents the panel.
     mac.model().run(action);
-    return sceneOf(new testing::SheetHost(mac.model()));
+    return sceneOf(new RouteSheet(mac.model(), *mac.model().sheet()));
 }
 
 const SceneRegistration permissionCleaning{QStringLiteral("sheet-cleanPermission-screen"), 520, [] { return permission(QStringLiteral("clean")); }};
@@ -234,13 +206,13 @@ const SceneRegistration detailReading{QStringLiteral("sheet-detail-dark-reading"
 const SceneRegistration detailBusy{QStringLiteral("sheet-detail-mic-busy"), 520, [] {
     const SheetMac mac = freshMac();
     readSettings(mac);
-    testing::SheetHost *window = present(mac, SheetRoute::detail(QStringLiteral("mic")));
+    RouteSheet *sheet = present(mac, SheetRoute::detail(QStringLiteral("mic")));
     // The switch clicked: the write is in flight.
-    lastStep(window, [mac, window] {
+    lastStep(sheet, [mac, sheet] {
         mac.settings->holdWrites();
-        contentOf<ActionDetailSheet>(window)->toggleSwitch()->click();
+        contentOf<ActionDetailSheet>(sheet)->toggleSwitch()->click();
     });
-    return sceneOf(window);
+    return sceneOf(sheet);
 }};
 const SceneRegistration detailAction{QStringLiteral("sheet-detail-lock-action"), 520, [] { return detail(QStringLiteral("lock")); }};
 const SceneRegistration detailDoNotDisturb{QStringLiteral("sheet-detail-dnd-missing"), 520, [] { return detail(QStringLiteral("dnd")); }};
@@ -254,23 +226,23 @@ const SceneRegistration awakeReading{QStringLiteral("sheet-detail-awake-reading"
 }};
 const SceneRegistration awakeOff{QStringLiteral("sheet-detail-awake-off"), 520, [] { return detail(QStringLiteral("awake")); }};
 const SceneRegistration awakeOn{QStringLiteral("sheet-detail-awake-on"), 520, [] {
-    return detail(QStringLiteral("awake"), [](const SheetMac &mac) { finish(mac.model().keepAwake(0)); });
+    return detail(QStringLiteral("awake"), [](const SheetMac &mac) { runToEnd(mac.model().keepAwake(0)); });
 }};
 const SceneRegistration awakeTimed{QStringLiteral("sheet-detail-awake-timed"), 520, [] {
-    return detail(QStringLiteral("awake"), [](const SheetMac &mac) { finish(mac.model().keepAwake(45)); });
+    return detail(QStringLiteral("awake"), [](const SheetMac &mac) { runToEnd(mac.model().keepAwake(45)); });
 }};
 const SceneRegistration awakeBusy{QStringLiteral("sheet-detail-awake-busy"), 520, [] {
     const SheetMac mac = freshMac();
     readSettings(mac);
-    testing::SheetHost *window = present(mac, SheetRoute::detail(QStringLiteral("awake")));
+    RouteSheet *sheet = present(mac, SheetRoute::detail(QStringLiteral("awake")));
     // An hour chosen and applied: keep-awake is being switched on.
-    lastStep(window, [mac, window] {
-        AwakeDetailSheet *sheet = contentOf<ActionDetailSheet>(window)->awakeSheet();
-        sheet->select(60);
+    lastStep(sheet, [mac, sheet] {
+        AwakeDetailSheet *awake = contentOf<ActionDetailSheet>(sheet)->awakeSheet();
+        awake->select(60);
         mac.settings->holdWrites();
-        sheet->primaryButton()->click();
+        awake->primaryButton()->click();
     });
-    return sceneOf(window);
+    return sceneOf(sheet);
 }};
 
 // MARK: Do Not Disturb set-up
@@ -295,9 +267,9 @@ const SceneRegistration devicesNotRequested{QStringLiteral("sheet-devices-notReq
 }};
 const SceneRegistration devicesLoading{QStringLiteral("sheet-devices-loading"), 520, [] {
     const SheetMac mac = freshMac();
-    testing::SheetHost *window = present(mac, SheetRoute::devices());
-    lastStep(window, [window] { contentOf<DevicesSheet>(window)->showBluetoothButton()->click(); });
-    return sceneOf(window);
+    RouteSheet *sheet = present(mac, SheetRoute::devices());
+    lastStep(sheet, [sheet] { contentOf<DevicesSheet>(sheet)->showBluetoothButton()->click(); });
+    return sceneOf(sheet);
 }};
 const SceneRegistration devicesList{QStringLiteral("sheet-devices-list"), 520, [] {
     const SheetMac mac = freshMac();
@@ -308,6 +280,13 @@ const SceneRegistration devicesNoneFound{QStringLiteral("sheet-devices-noneFound
     const SheetMac mac = freshMac();
     setState(mac, kBluetoothDevices, QJsonArray());
     loadBluetooth(mac);
+    return sceneOf(present(mac, SheetRoute::devices()));
+}};
+const SceneRegistration devicesDenied{QStringLiteral("sheet-devices-denied"), 520, [] {
+    const SheetMac mac = freshMac();
+    setState(mac, {QStringLiteral("bluetooth"), QStringLiteral("authorization")}, QStringLiteral("denied"));
+    // Asked for without access: the banner says why, in the sheet's feedback bar.
+    mac.model().loadBluetooth(true);
     return sceneOf(present(mac, SheetRoute::devices()));
 }};
 const SceneRegistration devicesNoOutputs{QStringLiteral("sheet-devices-noOutputs"), 520, [] {
@@ -326,21 +305,22 @@ const SceneRegistration disksEmpty{QStringLiteral("sheet-disks-empty"), 520, [] 
 const SceneRegistration disksChoosing{QStringLiteral("sheet-disks-choosing"), 520, [] {
     const SheetMac mac = freshMac();
     plugInSecondVolume(mac);
-    testing::SheetHost *window = present(mac, SheetRoute::disks());
-    contentOf<DisksSheet>(window)->volumeRows().last()->click();
-    return sceneOf(window);
+    RouteSheet *sheet = present(mac, SheetRoute::disks());
+    // The second volume ticked once the sheet has listed the volumes.
+    beforeDrawing(sheet, [sheet] { contentOf<DisksSheet>(sheet)->volumeRows().last()->click(); });
+    return sceneOf(sheet);
 }};
 const SceneRegistration disksEjecting{QStringLiteral("sheet-disks-ejecting"), 520, [] {
     const SheetMac mac = freshMac();
     plugInSecondVolume(mac);
-    testing::SheetHost *window = present(mac, SheetRoute::disks());
+    RouteSheet *sheet = present(mac, SheetRoute::disks());
     // Both ticked and ejected: the ticks go at once, the eject runs once the scene is drawn.
-    lastStep(window, [window] {
-        DisksSheet *sheet = contentOf<DisksSheet>(window);
-        for (CheckBox *box : sheet->volumeRows()) box->click();
-        sheet->ejectButton()->click();
+    lastStep(sheet, [sheet] {
+        DisksSheet *disks = contentOf<DisksSheet>(sheet);
+        for (CheckBox *box : disks->volumeRows()) box->click();
+        disks->ejectButton()->click();
     });
-    return sceneOf(window);
+    return sceneOf(sheet);
 }};
 
 } // namespace

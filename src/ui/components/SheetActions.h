@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class QAbstractButton;
 class QPushButton;
 
 namespace vantermoor {
@@ -25,7 +25,9 @@ namespace vantermoor::ui {
 // hidden or gone it leaves the model alone, since by then another sheet may own the flag.
 //
 // A sheet may name one of its buttons the default button: Return and Enter click it while it is
-// enabled, wherever the focus is in the window, and no other button answers them.
+// enabled, wherever the focus is in the window, and no other button answers them. The bar takes
+// Escape, Return and Enter as they reach its window (a focused control that has a use for them,
+// a text field, keeps them); its own buttons never take Return as a dialog's buttons would.
 class SheetActions : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool blocked READ isBlocked WRITE setBlocked)
@@ -45,15 +47,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void cancel();
     void mirrorBlocked();
+    // Takes the keys of `window` (none: of no window).
+    void watchWindow(QWidget *window);
 
     AppModel &m_model;
     bool m_blocked;
     QPushButton *m_cancel;
     QPointer<QAbstractButton> m_default;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace vantermoor::ui

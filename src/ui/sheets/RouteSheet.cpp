@@ -1,5 +1,7 @@
 #include "ui/sheets/RouteSheet.h"
 
+#include "app/model/AppModel.h"
+#include "ui/components/FeedbackBar.h"
 #include "ui/sheets/ActionDetailSheet.h"
 #include "ui/sheets/DNDSetupSheet.h"
 #include "ui/sheets/DevicesSheet.h"
@@ -10,9 +12,12 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vantermoor::ui {
+
+QWidget *RouteSheet::make(AppModel &model, const SheetRoute &route) { return new RouteSheet(model, route); }
 
 int RouteSheet::widthFor(const SheetRoute &route) { return route.kind() == SheetRoute::Case::scene ? 620 : 520; }
 
@@ -52,11 +57,14 @@ RouteSheet::RouteSheet(AppModel &model, SheetRoute route, QWidget *parent)
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
     if (m_content) column->addWidget(m_content);
-    // The feedback bar's place.
-    m_feedback = new QWidget();
-    m_feedback->hide();
+    m_feedback = new FeedbackBar(model);
     column->addWidget(m_feedback);
     column->addStretch(1);
+    // Without a line to show, the bar goes with the space above it.
+    const auto showFeedback = [this, &model] { m_feedback->setVisible(!model.banner().isEmpty() || !model.toast().isEmpty()); };
+    connect(&model, &AppModel::bannerChanged, this, showFeedback);
+    connect(&model, &AppModel::toastChanged, this, showFeedback);
+    showFeedback();
 
     setFixedWidth(widthFor(m_route));
     followContent();
@@ -72,6 +80,9 @@ bool RouteSheet::event(QEvent *event) {
 
 void RouteSheet::followContent() {
     RoundedActionButtonStyle::offerToButtons(this, false);
+    // Return answers the default button of the sheet's bar alone, also when the sheet is a dialog
+    // and a button of a row added since has the focus.
+    for (QPushButton *button : findChildren<QPushButton *>()) button->setAutoDefault(false);
     QLayout *column = layout();
     // Wrapped text asks for its lines at this width; its minimum would be its lines at the
     // narrowest width.

@@ -10,10 +10,12 @@ class AppModel;
 
 namespace vantermoor::ui {
 
+class FeedbackBar;
+
 // The one view a window shows as its sheet. It frames the content of one route: 520 pt wide (620
 // for the scene editor), padded 24 pt, in the 13 pt system font, on the window background, with
 // the buttons that nobody styled in the plain rounded style; the model's feedback bar sits at the
-// foot, 20 pt below the content. The sheet is exactly as tall as its content needs at that width
+// foot, 20 pt below the content, while it has a line to show. The sheet is exactly as tall as its content needs at that width
 // and follows it as rows, notes and feedback lines show and hide.
 //
 // The route is fixed for the sheet's life: a window showing another route makes a new sheet.
@@ -24,6 +26,8 @@ class RouteSheet : public QWidget {
 
 public:
     RouteSheet(AppModel &model, SheetRoute route, QWidget *parent = nullptr);
+    // The sheet of `route`, as a window's sheet presenter makes it (a `SheetFactory`).
+    static QWidget *make(AppModel &model, const SheetRoute &route);
 
     static constexpr int padding = 24;
     static constexpr int spacing = 20;
@@ -36,7 +40,7 @@ public:
     const SheetRoute &route() const { return m_route; }
     // Null for a route without content.
     QWidget *content() const { return m_content; }
-    QWidget *feedbackBar() const { return m_feedback; }
+    FeedbackBar *feedbackBar() const { return m_feedback; }
 
 protected:
     bool event(QEvent *event) override;
@@ -48,7 +52,7 @@ private:
 
     SheetRoute m_route;
     QWidget *m_content;
-    QWidget *m_feedback;
+    FeedbackBar *m_feedback;
 };
 
 } // namespace vantermoor::ui
