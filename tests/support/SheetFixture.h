@@ -14,11 +14,18 @@
 
 namespace vantermoor::testing {
 
-// Sheets on a real model over the simulated Mac, presented as the application presents them: the
-// settings window's sheet presenter, over a plain window standing for that window, making each
-// sheet with `RouteSheet::make`. The tasks the sheets start end before the model goes.
+// Sheets on a real model over the simulated Mac, its settings in memory, presented as the
+// application presents them: the settings window's sheet presenter, over a plain window standing
+// for that window, making each sheet with `RouteSheet::make`. The tasks the sheets start end before
+// the model goes.
 class SheetFixture : public AppModelFixture {
 protected:
+    void SetUp() override {
+        AppModelFixture::SetUp();
+        memory = memoryMac();
+        settings = memory;
+        makeWithWindow();
+    }
     void TearDown() override {
         window.reset();
         deleteLeftWidgets();
@@ -27,7 +34,7 @@ protected:
     }
 
     // The model (see AppModelFixture::make), its window and the window's presenter.
-    AppModel &makeWithWindow() {
+    void makeWithWindow() {
         make();
         window = std::make_unique<QWidget>();
         window->resize(720, 560);
@@ -37,7 +44,6 @@ protected:
         });
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *model;
     }
 
     // The sheet's own window on show; null while none shows.
@@ -87,6 +93,8 @@ protected:
         return addresses;
     }
 
+    // The model's settings.
+    std::shared_ptr<MemoryGateway> memory;
     std::unique_ptr<QWidget> window;
     ui::SheetPresenter *presenter = nullptr;
     int sheetsMade = 0;

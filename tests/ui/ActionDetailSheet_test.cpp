@@ -54,19 +54,11 @@ StateRow unread(const QString &detail) { return {QStringLiteral("暂时无法读
 
 class ActionDetailSheetTest : public SheetFixture {
 protected:
-    void SetUp() override {
-        SheetFixture::SetUp();
-        memory = memoryMac();
-        settings = memory;
-        makeWithWindow();
-    }
-
     ActionDetailSheet *openDetail(const QString &id) {
         open(SheetRoute::detail(id));
         return shown<ActionDetailSheet>();
     }
 
-    std::shared_ptr<MemoryGateway> memory;
 };
 
 TEST_F(ActionDetailSheetTest, TheStateRowShowsEveryStateTheModelStores) {

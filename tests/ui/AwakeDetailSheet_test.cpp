@@ -38,9 +38,6 @@ protected:
         previousZone = qgetenv("TZ");
         qputenv("TZ", "Asia/Shanghai");
         tzset();
-        memory = memoryMac();
-        settings = memory;
-        makeWithWindow();
     }
     void TearDown() override {
         SheetFixture::TearDown();
@@ -72,7 +69,6 @@ protected:
         return sheet->statusRow()->titleLabel()->text() + QLatin1Char('|') + sheet->statusRow()->detailLabel()->text();
     }
 
-    std::shared_ptr<MemoryGateway> memory;
     QByteArray previousZone;
 };
 

@@ -48,13 +48,6 @@ const Form kInstalledOn{QStringLiteral("勿扰快捷指令已安装"), false, QS
 
 class DNDSetupSheetTest : public SheetFixture {
 protected:
-    void SetUp() override {
-        SheetFixture::SetUp();
-        memory = memoryMac();
-        settings = memory;
-        makeWithWindow();
-    }
-
     DNDSetupSheet *openSetup() {
         open(SheetRoute::focusInstall());
         return shown<DNDSetupSheet>();
@@ -63,7 +56,6 @@ protected:
         return openedAddresses().filter(QStringLiteral(".shortcut"));
     }
 
-    std::shared_ptr<MemoryGateway> memory;
 };
 
 TEST_F(DNDSetupSheetTest, ItsFormFollowsTheInstallationAndDoNotDisturbInPlace) {

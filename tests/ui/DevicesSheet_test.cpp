@@ -34,12 +34,6 @@ using State = DevicesSheet::BluetoothState;
 
 class DevicesSheetTest : public SheetFixture {
 protected:
-    void SetUp() override {
-        SheetFixture::SetUp();
-        settings = memoryMac();
-        makeWithWindow();
-    }
-
     DevicesSheet *openDevices() {
         open(SheetRoute::devices());
         return shown<DevicesSheet>();

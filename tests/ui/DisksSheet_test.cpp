@@ -27,29 +27,9 @@ constexpr auto kPoll = std::chrono::milliseconds(DisksSheet::pollMilliseconds);
 
 class DisksSheetTest : public SheetFixture {
 protected:
-    void SetUp() override {
-        SheetFixture::SetUp();
-        settings = memoryMac();
-        makeWithWindow();
-    }
-
     DisksSheet *openDisks() {
         open(SheetRoute::disks());
         return shown<DisksSheet>();
-    }
-    // Plugs in removable volumes of those names, after the travel backup the Mac has.
-    void plugIn(const QStringList &names) {
-        host->store().update([&](QJsonObject &state) {
-            QJsonArray volumes = arrayAt(state, kVolumes);
-            for (const QString &name : names) {
-                volumes.append(QJsonObject{{QStringLiteral("path"), QStringLiteral("/Volumes/") + name},
-                                           {QStringLiteral("name"), name},
-                                           {QStringLiteral("ejectable"), true},
-                                           {QStringLiteral("internal"), false},
-                                           {QStringLiteral("hidden"), false}});
-            }
-            setValueAt(state, kVolumes, volumes);
-        });
     }
     void unplug(const QString &name) {
         host->store().update([&](QJsonObject &state) {
@@ -79,7 +59,7 @@ protected:
 };
 
 TEST_F(DisksSheetTest, TicksFollowTheListedVolumesAndTheButtonFollowsTheTicks) {
-    plugIn({QStringLiteral("Tom & Jerry")});
+    plugInVolumes({QStringLiteral("Tom & Jerry")});
     DisksSheet *sheet = openDisks();
     EXPECT_EQ(labels(sheet), (QStringList{QStringLiteral("旅行备份"), QStringLiteral("Tom & Jerry")})) << "names verbatim";
     EXPECT_EQ(row(sheet, QStringLiteral("Tom & Jerry"))->accessibleName(), QStringLiteral("Tom & Jerry"));
@@ -109,7 +89,7 @@ TEST_F(DisksSheetTest, TicksFollowTheListedVolumesAndTheButtonFollowsTheTicks) {
 }
 
 TEST_F(DisksSheetTest, EjectingClearsTheTicksAtOnceAndHoldsTheSheetOpenUntilItEnds) {
-    plugIn({QStringLiteral("一号")});
+    plugInVolumes({QStringLiteral("一号")});
     DisksSheet *sheet = openDisks();
     row(sheet, QStringLiteral("一号"))->click();
     row(sheet, QStringLiteral("旅行备份"))->click();
@@ -131,7 +111,7 @@ TEST_F(DisksSheetTest, EjectingClearsTheTicksAtOnceAndHoldsTheSheetOpenUntilItEn
 }
 
 TEST_F(DisksSheetTest, AFailureStopsTheEjectAndTheRestStayMounted) {
-    plugIn({QStringLiteral("一号"), QStringLiteral("二号"), QStringLiteral("三号")});
+    plugInVolumes({QStringLiteral("一号"), QStringLiteral("二号"), QStringLiteral("三号")});
     fault(QStringLiteral("workspace.eject"), QStringLiteral("/Volumes/二号"), CallFaultKind::Fail, 0, 1);
     DisksSheet *sheet = openDisks();
     for (const QString &name : {QStringLiteral("三号"), QStringLiteral("一号"), QStringLiteral("二号")}) row(sheet, name)->click();

@@ -53,12 +53,6 @@ QStringList barTitles(const QWidget *sheet) {
 
 class RouteSheetTest : public SheetFixture {
 protected:
-    void SetUp() override {
-        SheetFixture::SetUp();
-        settings = memoryMac();
-        makeWithWindow();
-    }
-
     // The reading scene runs, applied through the memory gateway.
     void runReadingScene() {
         ASSERT_TRUE(await(model->beginSceneNow(model->preferences().scenes.at(2))));

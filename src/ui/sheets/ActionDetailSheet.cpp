@@ -13,6 +13,7 @@
 #include "ui/sheets/AwakeDetailSheet.h"
 #include "ui/sheets/DNDSetupSheet.h"
 #include "ui/sheets/SheetSupport.h"
+#include "ui/tiles/UnavailableActionInfo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +122,7 @@ void ActionDetailSheet::updateState() {
         detail = *on ? QStringLiteral("此功能正在生效") : QStringLiteral("打开右侧开关即可启用");
         m_switch->setOn(*on);
     } else {
-        detail = unreadReason(m_model, *m_action->kind.key());
+        detail = UnavailableActionInfo::reason(m_model, *m_action);
     }
     m_stateRow->titleLabel()->setText(title);
     m_stateRow->detailLabel()->setText(detail);

@@ -14,6 +14,7 @@
 #include "ui/components/SymbolImage.h"
 #include "ui/components/Text.h"
 #include "ui/sheets/SheetSupport.h"
+#include "ui/tiles/UnavailableActionInfo.h"
 #include "ui/style/FocusRing.h"
 #include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
@@ -226,7 +227,7 @@ void AwakeDetailSheet::updateState() {
     m_primary->setEnabled(!locked);
 
     // Why the controls are locked when the state is unread.
-    const QString reason = isAvailable() ? QString() : unreadReason(m_model, SettingKey::awake);
+    const QString reason = isAvailable() ? QString() : UnavailableActionInfo::reason(m_model, *AppModel::definition(kAwake));
     m_error->setMessage(reason);
 }
 

@@ -22,20 +22,6 @@ std::optional<bool> readSwitch(const AppModel &model, SettingKey key) {
     return read ? read->boolValue() : std::nullopt;
 }
 
-QString unreadReason(const AppModel &model, SettingKey key) {
-    const auto found = model.states().find(key);
-    if (found == model.states().end()) return QStringLiteral("正在读取状态…");
-    switch (found->second.kind()) {
-    case ReadState::Case::unavailable:
-        return found->second.reason();
-    case ReadState::Case::loading:
-        return QStringLiteral("读取中…");
-    case ReadState::Case::value:
-        break;
-    }
-    return QStringLiteral("已就绪");
-}
-
 SheetPoll::SheetPoll(AppModel &model, QWidget *sheet, std::chrono::milliseconds interval, std::function<void()> tick)
     : QObject(sheet), m_timers(model.timerFactory()), m_interval(interval), m_tick(std::move(tick)) {
     sheet->installEventFilter(this);

@@ -26,9 +26,6 @@ QVBoxLayout *sheetColumn(QWidget *sheet);
 // The setting's last read as on or off; absent while it is not read as either (never read, not
 // readable, a level).
 std::optional<bool> readSwitch(const AppModel &model, SettingKey key);
-// Why the setting cannot be switched, for a setting not read as on or off: "正在读取状态…" before
-// its first read, the reason it could not be read, "读取中…", or "已就绪" for a level.
-QString unreadReason(const AppModel &model, SettingKey key);
 
 // A sheet's poll: `tick` runs every `interval` on the model's timers, only while `sheet` is shown.
 // The timer starts when the sheet shows and stops when it hides or goes, so a closed sheet never
