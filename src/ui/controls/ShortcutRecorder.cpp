@@ -1,7 +1,10 @@
 #include "ui/controls/ShortcutRecorder.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +29,44 @@ QColor accent(const QPalette &palette) { return palette.color(QPalette::Highligh
 // A separator line: the label colour's hue, which the caller gives its own opacity.
 QColor separator(const QPalette &palette) { return palette.color(QPalette::WindowText); }
 
+// The recorder for assistive tools: a button named by its owner whose value is the stored
+// shortcut, not the prompt or warning the title may show while recording.
+class AccessibleRecorderButton : public QAccessibleWidget {
+public:
+    explicit AccessibleRecorderButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return static_cast<const RecorderButton *>(widget())->accessibleValue();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &action) override {
+        if (action == pressAction()) static_cast<RecorderButton *>(widget())->click();
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object) {
+    if (className == QLatin1String("vantermoor::RecorderButton") && object && object->isWidgetType()) {
+        return new AccessibleRecorderButton(static_cast<QWidget *>(object));
+    }
+    return nullptr;
+}
+
+void installAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
+
+const QString RecorderButton::kNotSet = QStringLiteral("未设置");
 
 RecorderButton::RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent)
     : QPushButton(parent), m_keyboard(keyboard), m_recording(sound) {
@@ -36,8 +76,20 @@ RecorderButton::RecorderButton(const platform::Keyboard &keyboard, platform::Sys
     setFont(ui::QuickStyle::font(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, &RecorderButton::begin);
+    ui::FocusRing::attach(this, kCornerRadius);
+    installAccessibleFactory();
     refresh();
 }
+
+void RecorderButton::setStored(const std::optional<Hotkey> &stored) {
+    const std::optional<QString> label = stored ? std::optional(stored->label) : std::nullopt;
+    if (label == m_storedLabel) return;
+    m_storedLabel = label;
+    QAccessibleValueChangeEvent event(this, accessibleValue());
+    QAccessible::updateAccessibility(&event);
+}
+
+QString RecorderButton::accessibleValue() const { return m_storedLabel.value_or(kNotSet); }
 
 void RecorderButton::refresh() {
     setText(m_recording.title());
@@ -146,6 +198,7 @@ ShortcutRecorder::ShortcutRecorder(const platform::Keyboard &keyboard, platform:
 void ShortcutRecorder::setShortcut(std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord) {
     m_button->recording().onRecord = std::move(onRecord);
     m_button->recording().showCurrent(current);
+    m_button->setStored(current);
     m_button->refresh();
 }
 
