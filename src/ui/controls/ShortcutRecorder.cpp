@@ -69,13 +69,13 @@ void installAccessibleFactory() {
 const QString RecorderButton::kNotSet = QStringLiteral("未设置");
 
 RecorderButton::RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent)
-    : QPushButton(parent), m_keyboard(keyboard), m_recording(sound) {
-    setFlat(true);
+    : QAbstractButton(parent), m_keyboard(keyboard), m_recording(sound) {
     setFocusPolicy(Qt::StrongFocus);
-    setAutoDefault(false);
+    // It fills the frame its owner gives it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFont(ui::QuickStyle::font(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this, &RecorderButton::begin);
+    connect(this, &QAbstractButton::clicked, this, &RecorderButton::begin);
     ui::FocusRing::attach(this, kCornerRadius);
     installAccessibleFactory();
     refresh();
@@ -124,12 +124,12 @@ bool RecorderButton::event(QEvent *event) {
             return true;
         }
     }
-    return QPushButton::event(event);
+    return QAbstractButton::event(event);
 }
 
 void RecorderButton::keyPressEvent(QKeyEvent *event) {
     if (!m_recording.recording()) {
-        QPushButton::keyPressEvent(event);
+        QAbstractButton::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -149,7 +149,7 @@ void RecorderButton::focusOutEvent(QFocusEvent *event) {
         m_recording.finish();
         refresh();
     }
-    QPushButton::focusOutEvent(event);
+    QAbstractButton::focusOutEvent(event);
 }
 
 void RecorderButton::hideEvent(QHideEvent *event) {
@@ -161,7 +161,7 @@ void RecorderButton::hideEvent(QHideEvent *event) {
         m_recording.abandon();
         refresh();
     }
-    QPushButton::hideEvent(event);
+    QAbstractButton::hideEvent(event);
 }
 
 void RecorderButton::paintEvent(QPaintEvent *) {
