@@ -1,5 +1,6 @@
 #include "ui/controls/ShortcutRecorder.h"
 
+#include "ui/components/AccessibleControls.h"
 #include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 
@@ -49,16 +50,10 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("vantermoor::RecorderButton") && object && object->isWidgetType()) {
-        return new AccessibleRecorderButton(static_cast<QWidget *>(object));
-    }
-    return nullptr;
-}
-
 void installAccessibleFactory() {
     static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
+        ui::registerAccessibleInterface(QStringLiteral("vantermoor::RecorderButton"),
+                                        [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleRecorderButton(widget); });
         return true;
     }();
     Q_UNUSED(installed);
