@@ -1,6 +1,6 @@
 // The settings window's pages, each alone at its full length in the page width the settings root
-// gives it (740 pt and the root's 24 pt padding): the shortcuts with a registration problem and a
-// recording, the general page with the list layout and launch at login, the permissions before
+// gives it (740 pt and the root's 24 pt padding): the shortcuts with a registration problem, a
+// recording and a refused combination in the feedback bar below, the general page with the list layout and launch at login, the permissions before
 // and after granting, and the version page with updates off (acceptance-test mode) and on, both
 // copies made.
 
@@ -9,6 +9,7 @@
 
 #include "app/model/AppModel.h"
 #include "platform/sim/SimHost.h"
+#include "ui/components/FeedbackBar.h"
 #include "ui/components/IconButton.h"
 #include "ui/controls/ShortcutRecorder.h"
 #include "ui/settings/AboutFeedbackView.h"
@@ -45,6 +46,19 @@ QWidget *padded(QWidget *page) {
 
 AppModel &model() { return SimulatedMac::shared().model(); }
 
+// The page above the feedback bar, as the settings window's detail area shows them.
+QWidget *withFeedbackBar(QWidget *page) {
+    auto *detail = new QWidget();
+    detail->setAutoFillBackground(true);
+    detail->setBackgroundRole(QPalette::Window);
+    auto *column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(page);
+    column->addWidget(new FeedbackBar(model()));
+    return detail;
+}
+
 // The preferences of the shared model, changed.
 template <typename Change>
 void changePreferences(AppModel &target, Change change) {
@@ -68,7 +82,9 @@ const SceneRegistration keys{QStringLiteral("settings-keys"), kPageWidth + 2 * k
     recording->recording().begin();
     recording->refresh();
     hovered(page->clearButton(QStringLiteral("dark")));
-    return padded(page);
+    // ⌥ Space recorded for 保持唤醒 is the panel's: the rule refuses it in the window's feedback bar.
+    page->record(QStringLiteral("awake"), Hotkey{49, 2048, QStringLiteral("⌥ Space")});
+    return withFeedbackBar(padded(page));
 }};
 
 const SceneRegistration general{QStringLiteral("settings-general"), kPageWidth + 2 * kPadding, [] {
