@@ -1,7 +1,7 @@
 // The cost of a whole scene — begin() and restore() of all thirteen keys — against a gateway
 // kept in memory and a real journal file, next to the cost of the bare atomic file
-// replacements that scene performs. The difference is the engine's own work (including
-// encoding each journal record).
+// replacements that scene performs, the two taken in turn. The difference is the engine's own
+// work (including encoding each journal record).
 
 #include "core/JSONFile.h"
 #include "core/Json.h"
@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -119,29 +121,51 @@ const Recording &sceneRecording() {
     return recording;
 }
 
-void BM_SceneBeginAndRestore(benchmark::State &state) {
+// The replacements of one scene, bare; false when one failed.
+bool replaceBare(const QString &path, const Recording &recording) {
+    try {
+        for (const QByteArray &bytes : recording.saves) file::replaceAtomically(path, bytes);
+        for (int i = 0; i < recording.clears; ++i) file::removeIfPresent(path);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// A whole scene and its bare replacements in turn, so that both figures and their ratio come
+// from the same moments of a machine whose load changes: "scene" and "bare" are the mean
+// milliseconds of each, "ratio" the scene's wall time over the bare replacements' (the aim: 1.1
+// at most), "saves" the replacements of one scene.
+void BM_SceneAgainstBareReplacements(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
     QTemporaryDir dir;
     auto gateway = std::make_shared<InstantGateway>();
     SceneEngine engine(gateway, std::make_shared<FileSceneJournal>(dir.filePath(QStringLiteral("SceneRecovery.json"))));
     const SceneDefinition scene = everyKey();
-    for (auto _ : state) {
-        if (!runScene(state, engine, scene)) break;
-    }
-    state.counters["saves"] = static_cast<double>(sceneRecording().saves.size());
-}
-BENCHMARK(BM_SceneBeginAndRestore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_BareAtomicReplacements(benchmark::State &state) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("SceneRecovery.json"));
+    const QString barePath = dir.filePath(QStringLiteral("Bare.json"));
     const Recording &recording = sceneRecording();
+    Clock::duration sceneTime{};
+    Clock::duration bareTime{};
     for (auto _ : state) {
-        for (const QByteArray &bytes : recording.saves) file::replaceAtomically(path, bytes);
-        for (int i = 0; i < recording.clears; ++i) file::removeIfPresent(path);
+        const auto start = Clock::now();
+        if (!runScene(state, engine, scene)) break;
+        const auto middle = Clock::now();
+        if (!replaceBare(barePath, recording)) {
+            state.SkipWithError("a bare replacement failed");
+            break;
+        }
+        const auto end = Clock::now();
+        sceneTime += middle - start;
+        bareTime += end - middle;
     }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const auto millis = [&](Clock::duration total) { return std::chrono::duration<double, std::milli>(total).count() / iterations; };
+    state.counters["scene"] = millis(sceneTime);
+    state.counters["bare"] = millis(bareTime);
+    state.counters["ratio"] = bareTime.count() > 0 ? static_cast<double>(sceneTime.count()) / static_cast<double>(bareTime.count()) : 0;
     state.counters["saves"] = static_cast<double>(recording.saves.size());
 }
-BENCHMARK(BM_BareAtomicReplacements)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneAgainstBareReplacements)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // For comparison only: the same replacements without flushing anything to disk, which is
 // what a save would cost if it did not have to survive a power loss.
