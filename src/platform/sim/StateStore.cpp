@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@ namespace {
 
 const QString kStateFile = QStringLiteral("state.json");
 const QString kLockFile = QStringLiteral("state.lock");
+const QString kGenerationFile = QStringLiteral("state.generation");
 const QString kMarkerFile = QStringLiteral(".vantermoor-host");
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
@@ -54,12 +57,49 @@ struct StateStore::Snapshot {
     off_t size = 0;
     timespec modified{};
     timespec changed{};
+    // The settled count of changes at which the copy was known to be the latest.
+    std::optional<std::uint64_t> generation;
     QJsonObject state;
 
     bool matches(const struct stat &info) const {
         return info.st_dev == device && info.st_ino == inode && info.st_size == size && sameTime(info.st_mtim, modified) &&
                sameTime(info.st_ctim, changed);
     }
+};
+
+// The host's count of changes: eight bytes of "state.generation" mapped shared into every process
+// that opens the host, read and written atomically. Only a change, under the host's lock, writes
+// it. Where the file cannot be made or mapped there is no count, and every read looks at the
+// state file instead.
+class StateStore::Generation {
+public:
+    explicit Generation(const QString &path) {
+        const UniqueFd file(::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!file) return;
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0) return;
+        // Another process may be making the file too; growing it never clears a count.
+        if (info.st_size < static_cast<off_t>(sizeof(std::uint64_t)) && ::ftruncate(file.get(), sizeof(std::uint64_t)) != 0) return;
+        void *mapped = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file.get(), 0);
+        if (mapped != MAP_FAILED) m_value = static_cast<std::uint64_t *>(mapped);
+    }
+    ~Generation() {
+        if (m_value) ::munmap(m_value, sizeof(std::uint64_t));
+    }
+    Generation(const Generation &) = delete;
+    Generation &operator=(const Generation &) = delete;
+
+    std::optional<std::uint64_t> load() const {
+        if (!m_value) return std::nullopt;
+        return std::atomic_ref<std::uint64_t>(*m_value).load(std::memory_order_acquire);
+    }
+    void store(std::uint64_t value) {
+        if (m_value) std::atomic_ref<std::uint64_t>(*m_value).store(value, std::memory_order_release);
+    }
+
+private:
+    static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free, "the count is shared between processes");
+    std::uint64_t *m_value = nullptr;
 };
 
 StateStore::StateStore(QString folder, Open mode) : m_folder(QDir::cleanPath(QDir(folder).absolutePath())) {
@@ -88,14 +128,23 @@ StateStore::StateStore(QString folder, Open mode) : m_folder(QDir::cleanPath(QDi
             file::replaceAtomically(marker, QByteArrayLiteral("A simulated Mac for Vantermoor. state.json holds its state.\n"));
         }
     }
+    m_generation = std::make_unique<Generation>(m_folder + QLatin1Char('/') + kGenerationFile);
     // Seed on first use; another process may be seeding at the same moment, so check under the lock.
     bool missing = false;
-    readFile(&missing);
+    readFile(&missing, settledGeneration());
     if (missing) {
         HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
-        readFile(&missing);
+        readFile(&missing, settledGeneration());
         if (missing) writeFile(defaultMacState());
     }
+}
+
+StateStore::~StateStore() = default;
+
+std::optional<std::uint64_t> StateStore::settledGeneration() const {
+    const std::optional<std::uint64_t> count = m_generation->load();
+    if (!count || *count % 2 != 0) return std::nullopt;
+    return count;
 }
 
 QString StateStore::statePath() const { return m_folder + QLatin1Char('/') + kStateFile; }
@@ -106,12 +155,17 @@ bool StateStore::isHostFolder(const QString &folder) {
 }
 
 QJsonObject StateStore::read() const {
+    const std::optional<std::uint64_t> generation = settledGeneration();
+    if (generation) {
+        std::lock_guard guard(m_mutex);
+        if (m_cache && m_cache->generation == generation) return m_cache->state;
+    }
     bool missing = false;
-    QJsonObject state = readFile(&missing);
+    QJsonObject state = readFile(&missing, generation);
     if (missing) {
         // Someone removed the state while the host was in use: the host starts over as the default Mac.
         HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
-        state = readFile(&missing);
+        state = readFile(&missing, settledGeneration());
         if (missing) {
             state = defaultMacState();
             writeFile(state);
@@ -120,7 +174,7 @@ QJsonObject StateStore::read() const {
     return state;
 }
 
-QJsonObject StateStore::readFile(bool *missing) const {
+QJsonObject StateStore::readFile(bool *missing, std::optional<std::uint64_t> generation) const {
     *missing = false;
     const QString path = statePath();
     const UniqueFd file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
@@ -137,7 +191,11 @@ QJsonObject StateStore::readFile(bool *missing) const {
     if (::fstat(fd, &info) != 0) FileError::fail(QStringLiteral("读取文件信息"), path, errno);
     {
         std::lock_guard guard(m_mutex);
-        if (m_cache && m_cache->matches(info)) return m_cache->state;
+        if (m_cache && m_cache->matches(info)) {
+            // The file has not changed since the copy was read: the copy is as new as the count.
+            if (generation) m_cache->generation = generation;
+            return m_cache->state;
+        }
     }
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(info.st_size));
@@ -158,34 +216,43 @@ QJsonObject StateStore::readFile(bool *missing) const {
     } catch (const json::CodingError &error) {
         throw Error(QStringLiteral("模拟主机的状态文件“%1”已损坏（%2）；可运行“state reset”重置").arg(path, error.description()));
     }
-    remember(state, info);
+    remember(state, info, generation);
     return state;
 }
 
-void StateStore::remember(const QJsonObject &state, const struct stat &info) const {
+void StateStore::remember(const QJsonObject &state, const struct stat &info, std::optional<std::uint64_t> generation) const {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->device = info.st_dev;
     snapshot->inode = info.st_ino;
     snapshot->size = info.st_size;
     snapshot->modified = info.st_mtim;
     snapshot->changed = info.st_ctim;
+    snapshot->generation = generation;
     snapshot->state = state;
     std::lock_guard guard(m_mutex);
     m_cache = std::move(snapshot);
 }
 
 void StateStore::writeFile(const QJsonObject &state) const {
-    // Called under the host's lock, so the file found at the path afterwards is ours.
+    // Called under the host's lock, so the file found at the path afterwards is ours, and so is
+    // the count. It is odd while the file is replaced, so that no reader trusts a copy meanwhile;
+    // a change that fails or a process that dies midway leaves it odd, and readers look at the
+    // file until the next change has settled.
     const QString path = statePath();
+    const std::optional<std::uint64_t> before = m_generation->load();
+    const std::uint64_t writing = (before.value_or(0) + 1) | 1;
+    m_generation->store(writing);
     file::replaceAtomically(path, json::encode(state));
+    m_generation->store(writing + 1);
     struct stat info {};
-    if (::stat(native(path).constData(), &info) == 0) remember(state, info);
+    if (::stat(native(path).constData(), &info) == 0) remember(state, info, settledGeneration());
 }
 
 void StateStore::update(const std::function<void(QJsonObject &state)> &change) {
     HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
+    // The file itself, never the count alone: a file removed or replaced by hand is seen here.
     bool missing = false;
-    QJsonObject state = readFile(&missing);
+    QJsonObject state = readFile(&missing, settledGeneration());
     if (missing) state = defaultMacState();
     const QJsonObject before = state;
     change(state);
@@ -194,6 +261,11 @@ void StateStore::update(const std::function<void(QJsonObject &state)> &change) {
 
 void StateStore::reset() {
     update([](QJsonObject &state) { state = defaultMacState(); });
+}
+
+void StateStore::exclusively(const std::function<void()> &work) {
+    HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
+    work();
 }
 
 QJsonValue valueAt(const QJsonObject &root, const QStringList &path) {

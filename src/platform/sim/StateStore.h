@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,8 +21,14 @@ namespace vantermoor::platform::sim {
 // Any number of processes (the application, tests, many tool runs at once) read and change it.
 // A change takes the host's exclusive lock ("state.lock", flock), reads the latest document,
 // changes it and replaces the file atomically (temporary file, fsync, rename, fsync of the
-// folder), so no update is lost and no reader ever sees a half-written file. Reads take no lock
-// and are served from a copy kept while the file is unchanged.
+// folder), so no update is lost and no reader ever sees a half-written file.
+//
+// Reads take no lock and are served from a parsed copy. Every change is counted in
+// "state.generation", a counter each process of the host maps into memory: odd while a change
+// is being written, even once it is in place. A copy taken at the current even count is the
+// latest state, so a read costs no system call; any other read looks at the file and parses it
+// again only when its identity (inode, size, times) changed. A change always looks at the file,
+// so one removed or replaced by hand is seen by the next change at the latest.
 class StateStore {
 public:
     enum class Open {
@@ -33,6 +40,9 @@ public:
     };
 
     explicit StateStore(QString folder, Open mode = Open::CreateIfMissing);
+    ~StateStore();
+    StateStore(const StateStore &) = delete;
+    StateStore &operator=(const StateStore &) = delete;
 
     const QString &folder() const { return m_folder; }
     QString statePath() const;
@@ -45,18 +55,28 @@ public:
     void update(const std::function<void(QJsonObject &state)> &change);
     // Replaces the state with the default Mac.
     void reset();
+    // Runs `work` under the host's exclusive lock, which every change of the state takes too:
+    // for the host's other files that many processes change (the tool-run log).
+    void exclusively(const std::function<void()> &work);
 
     // Whether the folder holds a simulated host.
     static bool isHostFolder(const QString &folder);
 
 private:
     struct Snapshot;
+    class Generation;
 
-    QJsonObject readFile(bool *missing) const;
+    // The state in the file. `generation` is the count read before the file was opened (none
+    // while a change is being written, or without a counter): a copy kept with it is at least
+    // that new.
+    QJsonObject readFile(bool *missing, std::optional<std::uint64_t> generation) const;
     void writeFile(const QJsonObject &state) const;
-    void remember(const QJsonObject &state, const struct stat &info) const;
+    void remember(const QJsonObject &state, const struct stat &info, std::optional<std::uint64_t> generation) const;
+    // The count of changes once the last one is in place; none while one is being written.
+    std::optional<std::uint64_t> settledGeneration() const;
 
     QString m_folder;
+    std::unique_ptr<Generation> m_generation;
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<Snapshot> m_cache;
 };
