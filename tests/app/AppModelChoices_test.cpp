@@ -328,6 +328,38 @@ TEST_F(AppModelChoicesTest, EjectingStopsAtTheFirstDiskThatFails) {
     EXPECT_EQ(model->pendingTasks(), 0);
 }
 
+// MARK: Failures where none was expected
+
+TEST_F(AppModelChoicesTest, ADamagedSystemStateLeavesNoIdBusyAndNoTaskRunning) {
+    model->refreshDevices();
+    ASSERT_FALSE(model->devices().empty());
+    // Every platform call of the simulated Mac now throws, the ones nobody expected to fail too.
+    const QString statePath = host->store().statePath();
+    const QByteArray state = readFile(statePath);
+    writeFile(statePath, "{");
+
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"connecting Bluetooth", [&] { model->connect(QStringLiteral("ac-3c-0b-12-34-56")); }},
+        {"ejecting", [&] { model->eject({QUrl::fromLocalFile(QStringLiteral("/Volumes/旅行备份"))}); }},
+        {"the refresh cycle", [&] { model->start(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setBanner(QString());
+        c.start();
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(model->busy().isEmpty());
+        EXPECT_TRUE(model->banner().contains(QStringLiteral("已损坏"))) << model->banner().toStdString();
+    }
+    EXPECT_FALSE(model->devices().empty()) << "the lists last read stay";
+
+    writeFile(statePath, state);
+}
+
 // MARK: How tiles read
 
 TEST_F(AppModelChoicesTest, EveryKindOfTileReadsItsCaption) {

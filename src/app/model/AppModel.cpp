@@ -40,9 +40,20 @@ void AppModel::savePreferences() {
 }
 
 void AppModel::present(SheetRoute route) {
+    if (m_sheet && m_sheetClosingBlocked) {
+        // A sheet with an operation in flight stays until it finishes: replacing it would let its
+        // late completion close the newer sheet. Asking for the same sheet again is no change at
+        // all (re-presenting it would clear the block and could move it to the other window).
+        if (m_sheet->id() != route.id()) m_host.systemSound().beep();
+        return;
+    }
     setSheetHost(m_presentationSurface);
     if (m_sheetHost == QLatin1String("panel") && showPanel) showPanel();
     setSheet(std::move(route));
+}
+
+void AppModel::closeSheet(const SheetRoute &route) {
+    if (m_sheet && m_sheet->id() == route.id()) setSheet(std::nullopt);
 }
 
 void AppModel::navigate(QString page) {
@@ -86,8 +97,14 @@ void AppModel::startTask(std::function<QCoro::Task<>(AppModel &)> operation) {
 }
 
 QCoro::Task<> AppModel::runTask(std::function<QCoro::Task<>(AppModel &)> operation) {
-    // The operations report their own failures; nothing reaches here.
-    co_await operation(*this);
+    // The operations report their own failures. One that escapes anyway (a platform call that
+    // fails where none was expected) is reported here, since no caller awaits this task, and the
+    // task still counts itself finished.
+    try {
+        co_await operation(*this);
+    } catch (...) {
+        setBanner(userDescription(std::current_exception()));
+    }
     --m_pendingTasks;
 }
 

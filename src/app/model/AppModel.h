@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vantermoor {
@@ -206,6 +207,13 @@ public:
 
     DisplayModeService &displayModes() { return m_displayModes; }
     SystemGateway &gateway() { return *m_gateway; }
+    // The Mac the model runs on, for the few platform calls a view makes itself (the prompting
+    // trust check, the clipboard's owner): views reach the platform only through the model.
+    platform::Host &host() { return m_host; }
+    // The timers the model was given, so that a sheet's polls tick with the model's own time.
+    TimerFactory timerFactory() const { return m_options.timers; }
+    // The wall clock the model was given, so that a view reads the same time as `clock`.
+    WallClock wallClock() const { return m_options.now; }
     // Never absent once the model is built.
     SceneEngine &engine() { return *m_engine; }
     const SceneEngine &engine() const { return *m_engine; }
@@ -236,8 +244,13 @@ public:
     void start();
     // Saves the preferences; a failure goes to the banner.
     void savePreferences();
-    // Shows the sheet in the window the user is working in.
+    // Shows the sheet in the window the user is working in. While the sheet on show is blocked
+    // (an operation of it in flight) another route is refused with the alert sound, so that the
+    // busy sheet's completion never lands on a newer sheet; the same route again changes nothing.
     void present(SheetRoute route);
+    // Closes the sheet only while that route (by id) shows: a sheet that finishes its work late
+    // never closes the sheet shown after it.
+    void closeSheet(const SheetRoute &route);
     // Shows a settings page with its search and filter cleared.
     void navigate(QString page);
     // Re-reads every setting, then the devices, displays and power settings; `presentation`
@@ -257,6 +270,10 @@ public:
     void toggle(const ActionDefinition &action);
     // Writes one on/off setting and reports success only once the system reads it back.
     QCoro::Task<> set(SettingKey key, bool value);
+    // Switches keep-awake on as set() does and, only when this call's own read-back shows it on,
+    // stores its end time (`minutes` from then; none below 1) in the same step, so that neither
+    // a switch-off in flight nor a sheet closed meanwhile can lose or misplace the duration.
+    QCoro::Task<> keepAwake(int minutes);
     // Dispatches a non-toggle action to its sheet, to the screen cleaner or to an immediate action.
     void run(QString id);
     // What the details entry of an action opens.
@@ -306,6 +323,9 @@ public:
 
     // Re-reads the audio outputs, the removable volumes and the default output.
     void refreshDevices();
+    // The system's default audio output now; none when it cannot be read or is unknown. The
+    // read refreshDevices() makes, for a view that needs it without publishing anything.
+    std::optional<std::uint32_t> defaultOutputID();
     // Makes the device the default audio output.
     void chooseOutput(std::uint32_t id);
     // Reads the paired Bluetooth devices off the main thread, once Bluetooth access is allowed;
@@ -380,9 +400,12 @@ private:
     bool backUp(const QString &path, const QString &stem);
 
     // Starts the operation as a main-thread task of its own once the current event has been
-    // handled, unless the model is gone by then.
+    // handled, unless the model is gone by then. A failure that escapes the operation reaches
+    // the banner, and the task counts itself finished however it ends.
     void startTask(std::function<QCoro::Task<>(AppModel &)> operation);
     QCoro::Task<> runTask(std::function<QCoro::Task<>(AppModel &)> operation);
+    // Holds a busy id taken for an operation and gives it back however the operation ends.
+    class BusyHold;
     SettingsStateMonitor &stateMonitor();
     QCoro::Task<> clockTick();
     void receive(SettingKey key, const SettingReadResult &result);
@@ -393,6 +416,16 @@ private:
         bool reactivate = false;
     };
     HidingTarget hidingTarget() const;
+    // set() and keepAwake(): with `awakeMinutes`, a confirmed switch-on also stores the end time.
+    QCoro::Task<> writeSetting(SettingKey key, bool value, std::optional<int> awakeMinutes);
+    // A scene start's guard, all but sceneStarting (which the caller tests or holds).
+    bool sceneStartRefused() const;
+    // The rest of a scene start, under sceneStarting that the caller raised; lowers it on every
+    // path.
+    QCoro::Task<> startScene(SceneDefinition scene, HidingTarget hiding);
+    // While an unreadable journal has no copy yet, tries the copy again; the failure's sentence
+    // when it still fails.
+    std::optional<QString> keepUnreadableJournal();
     // Hides the other applications; quitting stops the hiding between two of them.
     QCoro::Task<int> hideOtherApplications(HidingTarget target);
     QCoro::Task<> hideOthers(HidingTarget target);
@@ -486,6 +519,11 @@ private:
     // "Preferences.json" could not be read nor copied aside: it holds the only copy of what it
     // stored, so no save replaces it before a copy exists.
     bool m_unreadableFileKept = false;
+    // The same for "SceneRecovery.json": no scene starts (the engine would overwrite it) before
+    // a copy exists.
+    bool m_unreadableJournalKept = false;
+    // endScene() is restoring: the same request again is not a second restore.
+    bool m_endingScene = false;
     bool m_shuttingDown = false;
     int m_pendingTasks = 0;
     std::unique_ptr<RepeatingTimer> m_poll;
@@ -493,6 +531,26 @@ private:
     std::unique_ptr<RepeatingTimer> m_toastTimer;
     QString m_supportDirectory;
     std::unique_ptr<AppUpdateController> m_updater;
+};
+
+// Gives a busy id back when the operation that holds it ends, however it ends: a failure that
+// escapes must not leave the id taken, or every refresh, scene start and choice would be refused
+// until the next launch. The id is taken by the caller, at the call, so that views see it at once.
+class AppModel::BusyHold {
+public:
+    BusyHold(AppModel &model, QString id) : m_model(&model), m_id(std::move(id)) {}
+    BusyHold(const BusyHold &) = delete;
+    BusyHold &operator=(const BusyHold &) = delete;
+    ~BusyHold() { release(); }
+
+    // Gives the id back now (once).
+    void release() {
+        if (AppModel *model = std::exchange(m_model, nullptr)) model->removeBusy(m_id);
+    }
+
+private:
+    AppModel *m_model;
+    QString m_id;
 };
 
 } // namespace vantermoor

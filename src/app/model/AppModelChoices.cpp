@@ -33,15 +33,18 @@ const QString kUnavailableCaption = QStringLiteral("暂不可用");
 void AppModel::refreshDevices() {
     std::vector<AudioDeviceInfo> devices = m_gateway->audio().outputDevices();
     std::vector<VolumeInfo> volumes = m_gateway->removableVolumes();
-    const auto output = m_host.audio().getUInt32(platform::audio::kSystemObject,
-                                                 {platform::audio::kDefaultOutputDevice, platform::audio::kScopeGlobal, platform::audio::kMainElement});
-    const std::optional<std::uint32_t> outputID = output.ok() && output.value != platform::audio::kUnknownObject
-                                                      ? std::optional<std::uint32_t>(output.value)
-                                                      : std::nullopt;
+    const std::optional<std::uint32_t> outputID = defaultOutputID();
     // Unchanged lists announce nothing.
     if (devices != m_devices) setDevices(std::move(devices));
     if (volumes != m_volumes) setVolumes(std::move(volumes));
     if (outputID != m_outputID) setOutputID(outputID);
+}
+
+std::optional<std::uint32_t> AppModel::defaultOutputID() {
+    const auto output = m_host.audio().getUInt32(platform::audio::kSystemObject,
+                                                 {platform::audio::kDefaultOutputDevice, platform::audio::kScopeGlobal, platform::audio::kMainElement});
+    if (!output.ok() || output.value == platform::audio::kUnknownObject) return std::nullopt;
+    return output.value;
 }
 
 void AppModel::chooseOutput(std::uint32_t id) {
@@ -70,6 +73,7 @@ void AppModel::loadBluetooth(bool notifyIfEmpty) {
 }
 
 QCoro::Task<> AppModel::readBluetooth(bool notifyIfEmpty) {
+    const BusyHold hold(*this, kBluetoothList);
     // The platform's listing may block; it runs at the priority of work the user waits for.
     std::function<std::vector<BluetoothInfo>()> read = [gateway = m_gateway] { return gateway->bluetoothDevices(); };
     try {
@@ -79,7 +83,6 @@ QCoro::Task<> AppModel::readBluetooth(bool notifyIfEmpty) {
     } catch (const std::exception &error) {
         setBanner(userDescription(error));
     }
-    removeBusy(kBluetoothList);
 }
 
 void AppModel::connect(const QString &id) {
@@ -89,6 +92,7 @@ void AppModel::connect(const QString &id) {
 }
 
 QCoro::Task<> AppModel::openBluetooth(QString id) {
+    const BusyHold hold(*this, kBluetooth);
     try {
         co_await m_gateway->connectBluetooth(id);
         notify(QStringLiteral("蓝牙连接已建立，请在上方选择音频输出"));
@@ -97,7 +101,6 @@ QCoro::Task<> AppModel::openBluetooth(QString id) {
     }
     loadBluetooth(true);
     refreshDevices();
-    removeBusy(kBluetooth);
 }
 
 void AppModel::chooseEnergy(EnergyMode mode, PowerSource source) {
@@ -110,6 +113,7 @@ void AppModel::chooseEnergy(EnergyMode mode, PowerSource source) {
 }
 
 QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
+    BusyHold hold(*this, kEnergy);
     try {
         auto snapshot = co_await m_gateway->power().setCurrentMode(mode, source);
         setQuickPower(std::move(snapshot));
@@ -118,7 +122,7 @@ QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
         setBanner(userDescription(error));
     }
     ++m_choiceRevision;
-    removeBusy(kEnergy);
+    hold.release();
     stateMonitor().invalidate();
     startTask([](AppModel &model) { return model.refresh(false); });
 }
@@ -190,6 +194,7 @@ void AppModel::eject(QList<QUrl> volumes) {
 }
 
 QCoro::Task<> AppModel::ejectVolumes(QList<QUrl> volumes) {
+    const BusyHold hold(*this, kEject);
     std::optional<QString> failure;
     for (const QUrl &volume : volumes) {
         try {
@@ -203,7 +208,6 @@ QCoro::Task<> AppModel::ejectVolumes(QList<QUrl> volumes) {
     if (failure) setBanner(*failure);
     refreshDevices();
     if (!failure) notify(QStringLiteral("所选磁盘已推出"));
-    removeBusy(kEject);
     co_return;
 }
 

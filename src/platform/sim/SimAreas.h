@@ -271,6 +271,13 @@ private:
     QObject m_notifications;  // what notifications are posted to
 };
 
+// Qt on this machine reports no Mac key codes, so the simulated keyboard has the US layout and
+// reads its key codes from the table of the keys Qt names.
+class SimKeyboard final : public Keyboard {
+public:
+    std::optional<KeyStroke> keyStroke(const QKeyEvent &event) const override;
+};
+
 class SimBundle final : public Bundle {
 public:
     SimBundle(StateStore &store, QString folder) : m_store(store), m_folder(std::move(folder)) {}
