@@ -1,11 +1,14 @@
 // The simulated Mac's state shared between stores (processes): a change is read at once by every
-// other store, reads are served from a parsed copy, and a change that died midway or a file
-// replaced by hand is never hidden behind that copy where it matters.
+// other store, and reads, though served from a parsed copy, see at once a state file replaced,
+// edited, damaged or removed by hand.
 
 #include "platform/sim/StateStore.h"
 
+#include "core/Error.h"
 #include "core/JSONFile.h"
 #include "core/Json.h"
+#include "platform/sim/DefaultMac.h"
+#include "support/Failure.h"
 #include "support/PrintTo.h"
 
 #include <QFile>
@@ -13,10 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <functional>
 
 using namespace vantermoor;
 using namespace vantermoor::platform::sim;
+using namespace vantermoor::testing;
 
 namespace {
 
@@ -30,22 +34,10 @@ protected:
         store.update([value](QJsonObject &state) { setValueAt(state, kMark, value); });
     }
     static QJsonValue markOf(const StateStore &store) { return valueAt(store.read(), kMark); }
-
-    // The state file replaced as another program would, without the host's lock or its count.
-    void replaceByHand(int value) {
-        QJsonObject state = writer.read();
+    QByteArray markedState(int value) const {
+        QJsonObject state = defaultMacState();
         setValueAt(state, kMark, value);
-        file::replaceAtomically(writer.statePath(), json::encode(state));
-    }
-    // The count of changes as a change that died while writing leaves it: odd.
-    void leaveChangeUnfinished() {
-        QFile counter(folder() + QStringLiteral("/state.generation"));
-        ASSERT_TRUE(counter.open(QIODevice::ReadWrite));
-        std::uint64_t count = 0;
-        ASSERT_EQ(counter.read(reinterpret_cast<char *>(&count), sizeof count), qint64(sizeof count));
-        count = (count + 1) | 1;
-        ASSERT_TRUE(counter.seek(0));
-        ASSERT_EQ(counter.write(reinterpret_cast<const char *>(&count), sizeof count), qint64(sizeof count));
+        return json::encode(state);
     }
 
     QTemporaryDir dir;
@@ -63,32 +55,46 @@ TEST_F(StateStoreTest, EveryChangeIsReadAtOnceByEveryOtherStore) {
     EXPECT_EQ(markOf(StateStore(folder())), QJsonValue(3));
 }
 
-TEST_F(StateStoreTest, AChangeThatDiedMidwayLeavesReadersOnTheFile) {
+TEST_F(StateStoreTest, AFileChangedByHandIsReadAtOnce) {
+    struct Case {
+        const char *change;
+        std::function<void(const QString &path)> apply;
+        QJsonValue mark;  // what a read then finds
+    };
+    const auto inPlace = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const Case cases[] = {
+        {"replaced by another file", [&](const QString &path) { file::replaceAtomically(path, markedState(2)); }, QJsonValue(2)},
+        {"edited in place", [&](const QString &path) { inPlace(path, markedState(30)); }, QJsonValue(30)},
+        {"removed", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); }, QJsonValue(QJsonValue::Undefined)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        mark(writer, 1);
+        ASSERT_EQ(markOf(reader), QJsonValue(1));
+        c.apply(reader.statePath());
+        EXPECT_EQ(markOf(reader), c.mark);
+    }
+
+    // Damaged in place: every read fails until the file is whole again.
     mark(writer, 1);
     ASSERT_EQ(markOf(reader), QJsonValue(1));
-    // The change's writer died after it counted itself: a read before its file and one after.
-    leaveChangeUnfinished();
-    EXPECT_EQ(markOf(reader), QJsonValue(1));
-    replaceByHand(2);
-    EXPECT_EQ(markOf(reader), QJsonValue(2)) << "no copy is trusted while a change has not settled";
-    // The next change settles the count again, and builds on the file as it is.
-    writer.update([](QJsonObject &state) { setValueAt(state, {QStringLiteral("test"), QStringLiteral("other")}, true); });
-    EXPECT_EQ(markOf(reader), QJsonValue(2));
-    EXPECT_EQ(valueAt(reader.read(), {QStringLiteral("test"), QStringLiteral("other")}), QJsonValue(true));
+    inPlace(reader.statePath(), "{");
+    EXPECT_TRUE(failure([&] { reader.read(); }).contains(QStringLiteral("已损坏")));
+    inPlace(reader.statePath(), markedState(4));
+    EXPECT_EQ(markOf(reader), QJsonValue(4));
 }
 
-TEST_F(StateStoreTest, AChangeBuildsOnAFileReplacedOrRemovedByHand) {
+TEST_F(StateStoreTest, AChangeBuildsOnAFileReplacedByHand) {
     mark(writer, 1);
     ASSERT_EQ(markOf(reader), QJsonValue(1));
-    replaceByHand(2);
+    file::replaceAtomically(writer.statePath(), markedState(2));
     reader.update([](QJsonObject &state) { setValueAt(state, {QStringLiteral("test"), QStringLiteral("other")}, true); });
     EXPECT_EQ(markOf(writer), QJsonValue(2)) << "what was put in by hand survives the next change";
-
-    ASSERT_TRUE(QFile::remove(writer.statePath()));
-    mark(reader, 3);
-    EXPECT_EQ(valueAt(writer.read(), {QStringLiteral("test"), QStringLiteral("other")}), QJsonValue(QJsonValue::Undefined))
-        << "a removed state starts over as the default Mac";
-    EXPECT_EQ(markOf(writer), QJsonValue(3));
+    EXPECT_EQ(valueAt(writer.read(), {QStringLiteral("test"), QStringLiteral("other")}), QJsonValue(true));
 }
 
 } // namespace

@@ -11,11 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +24,6 @@ namespace {
 
 const QString kStateFile = QStringLiteral("state.json");
 const QString kLockFile = QStringLiteral("state.lock");
-const QString kGenerationFile = QStringLiteral("state.generation");
 const QString kMarkerFile = QStringLiteral(".vantermoor-host");
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
@@ -51,55 +48,28 @@ bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_se
 
 // The identity of the state file a cached copy was read from. A write always replaces the file
 // (a new inode, new times), so an unchanged identity means unchanged content.
+//
+// The copy keeps that file open, so that a read asks only whether the file it holds is still the
+// state, unchanged: still linked (a change renames a new file over it, which unlinks it; so does
+// removing it) with its size and times as they were (an edit in place). That is one fstat, with
+// no path to look up and nothing to open or close.
 struct StateStore::Snapshot {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
     timespec changed{};
-    // The settled count of changes at which the copy was known to be the latest.
-    std::optional<std::uint64_t> generation;
+    UniqueFd file;
     QJsonObject state;
 
     bool matches(const struct stat &info) const {
         return info.st_dev == device && info.st_ino == inode && info.st_size == size && sameTime(info.st_mtim, modified) &&
                sameTime(info.st_ctim, changed);
     }
-};
-
-// The host's count of changes: eight bytes of "state.generation" mapped shared into every process
-// that opens the host, read and written atomically. Only a change, under the host's lock, writes
-// it. Where the file cannot be made or mapped there is no count, and every read looks at the
-// state file instead.
-class StateStore::Generation {
-public:
-    explicit Generation(const QString &path) {
-        const UniqueFd file(::open(native(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (!file) return;
+    bool current() const {
         struct stat info {};
-        if (::fstat(file.get(), &info) != 0) return;
-        // Another process may be making the file too; growing it never clears a count.
-        if (info.st_size < static_cast<off_t>(sizeof(std::uint64_t)) && ::ftruncate(file.get(), sizeof(std::uint64_t)) != 0) return;
-        void *mapped = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, file.get(), 0);
-        if (mapped != MAP_FAILED) m_value = static_cast<std::uint64_t *>(mapped);
+        return ::fstat(file.get(), &info) == 0 && info.st_nlink > 0 && matches(info);
     }
-    ~Generation() {
-        if (m_value) ::munmap(m_value, sizeof(std::uint64_t));
-    }
-    Generation(const Generation &) = delete;
-    Generation &operator=(const Generation &) = delete;
-
-    std::optional<std::uint64_t> load() const {
-        if (!m_value) return std::nullopt;
-        return std::atomic_ref<std::uint64_t>(*m_value).load(std::memory_order_acquire);
-    }
-    void store(std::uint64_t value) {
-        if (m_value) std::atomic_ref<std::uint64_t>(*m_value).store(value, std::memory_order_release);
-    }
-
-private:
-    static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free, "the count is shared between processes");
-    std::uint64_t *m_value = nullptr;
 };
 
 StateStore::StateStore(QString folder, Open mode) : m_folder(QDir::cleanPath(QDir(folder).absolutePath())) {
@@ -128,23 +98,14 @@ StateStore::StateStore(QString folder, Open mode) : m_folder(QDir::cleanPath(QDi
             file::replaceAtomically(marker, QByteArrayLiteral("A simulated Mac for Vantermoor. state.json holds its state.\n"));
         }
     }
-    m_generation = std::make_unique<Generation>(m_folder + QLatin1Char('/') + kGenerationFile);
     // Seed on first use; another process may be seeding at the same moment, so check under the lock.
     bool missing = false;
-    readFile(&missing, settledGeneration());
+    readFile(&missing);
     if (missing) {
         HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
-        readFile(&missing, settledGeneration());
+        readFile(&missing);
         if (missing) writeFile(defaultMacState());
     }
-}
-
-StateStore::~StateStore() = default;
-
-std::optional<std::uint64_t> StateStore::settledGeneration() const {
-    const std::optional<std::uint64_t> count = m_generation->load();
-    if (!count || *count % 2 != 0) return std::nullopt;
-    return count;
 }
 
 QString StateStore::statePath() const { return m_folder + QLatin1Char('/') + kStateFile; }
@@ -155,17 +116,16 @@ bool StateStore::isHostFolder(const QString &folder) {
 }
 
 QJsonObject StateStore::read() const {
-    const std::optional<std::uint64_t> generation = settledGeneration();
-    if (generation) {
+    {
         std::lock_guard guard(m_mutex);
-        if (m_cache && m_cache->generation == generation) return m_cache->state;
+        if (m_cache && m_cache->current()) return m_cache->state;
     }
     bool missing = false;
-    QJsonObject state = readFile(&missing, generation);
+    QJsonObject state = readFile(&missing);
     if (missing) {
         // Someone removed the state while the host was in use: the host starts over as the default Mac.
         HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
-        state = readFile(&missing, settledGeneration());
+        state = readFile(&missing);
         if (missing) {
             state = defaultMacState();
             writeFile(state);
@@ -174,10 +134,10 @@ QJsonObject StateStore::read() const {
     return state;
 }
 
-QJsonObject StateStore::readFile(bool *missing, std::optional<std::uint64_t> generation) const {
+QJsonObject StateStore::readFile(bool *missing) const {
     *missing = false;
     const QString path = statePath();
-    const UniqueFd file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file) {
         if (errno == ENOENT) {
             *missing = true;
@@ -191,11 +151,7 @@ QJsonObject StateStore::readFile(bool *missing, std::optional<std::uint64_t> gen
     if (::fstat(fd, &info) != 0) FileError::fail(QStringLiteral("读取文件信息"), path, errno);
     {
         std::lock_guard guard(m_mutex);
-        if (m_cache && m_cache->matches(info)) {
-            // The file has not changed since the copy was read: the copy is as new as the count.
-            if (generation) m_cache->generation = generation;
-            return m_cache->state;
-        }
+        if (m_cache && m_cache->matches(info)) return m_cache->state;
     }
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(info.st_size));
@@ -216,43 +172,36 @@ QJsonObject StateStore::readFile(bool *missing, std::optional<std::uint64_t> gen
     } catch (const json::CodingError &error) {
         throw Error(QStringLiteral("模拟主机的状态文件“%1”已损坏（%2）；可运行“state reset”重置").arg(path, error.description()));
     }
-    remember(state, info, generation);
+    remember(state, info, std::move(file));
     return state;
 }
 
-void StateStore::remember(const QJsonObject &state, const struct stat &info, std::optional<std::uint64_t> generation) const {
+void StateStore::remember(const QJsonObject &state, const struct stat &info, UniqueFd file) const {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->device = info.st_dev;
     snapshot->inode = info.st_ino;
     snapshot->size = info.st_size;
     snapshot->modified = info.st_mtim;
     snapshot->changed = info.st_ctim;
-    snapshot->generation = generation;
+    snapshot->file = std::move(file);
     snapshot->state = state;
     std::lock_guard guard(m_mutex);
     m_cache = std::move(snapshot);
 }
 
 void StateStore::writeFile(const QJsonObject &state) const {
-    // Called under the host's lock, so the file found at the path afterwards is ours, and so is
-    // the count. It is odd while the file is replaced, so that no reader trusts a copy meanwhile;
-    // a change that fails or a process that dies midway leaves it odd, and readers look at the
-    // file until the next change has settled.
+    // Called under the host's lock, so the file found at the path afterwards is ours.
     const QString path = statePath();
-    const std::optional<std::uint64_t> before = m_generation->load();
-    const std::uint64_t writing = (before.value_or(0) + 1) | 1;
-    m_generation->store(writing);
     file::replaceAtomically(path, json::encode(state));
-    m_generation->store(writing + 1);
+    UniqueFd written(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (::stat(native(path).constData(), &info) == 0) remember(state, info, settledGeneration());
+    if (written && ::fstat(written.get(), &info) == 0) remember(state, info, std::move(written));
 }
 
 void StateStore::update(const std::function<void(QJsonObject &state)> &change) {
     HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
-    // The file itself, never the count alone: a file removed or replaced by hand is seen here.
     bool missing = false;
-    QJsonObject state = readFile(&missing, settledGeneration());
+    QJsonObject state = readFile(&missing);
     if (missing) state = defaultMacState();
     const QJsonObject before = state;
     change(state);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Scoped.h"
+
 #include <sys/stat.h>
 
 #include <QJsonArray>
@@ -8,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,14 +22,9 @@ namespace vantermoor::platform::sim {
 // Any number of processes (the application, tests, many tool runs at once) read and change it.
 // A change takes the host's exclusive lock ("state.lock", flock), reads the latest document,
 // changes it and replaces the file atomically (temporary file, fsync, rename, fsync of the
-// folder), so no update is lost and no reader ever sees a half-written file.
-//
-// Reads take no lock and are served from a parsed copy. Every change is counted in
-// "state.generation", a counter each process of the host maps into memory: odd while a change
-// is being written, even once it is in place. A copy taken at the current even count is the
-// latest state, so a read costs no system call; any other read looks at the file and parses it
-// again only when its identity (inode, size, times) changed. A change always looks at the file,
-// so one removed or replaced by hand is seen by the next change at the latest.
+// folder), so no update is lost and no reader ever sees a half-written file. Reads take no lock
+// and are served from a parsed copy kept while the file is unchanged (see Snapshot); a file
+// replaced, edited or removed by hand is read again at once, as one changed by a store.
 class StateStore {
 public:
     enum class Open {
@@ -40,9 +36,6 @@ public:
     };
 
     explicit StateStore(QString folder, Open mode = Open::CreateIfMissing);
-    ~StateStore();
-    StateStore(const StateStore &) = delete;
-    StateStore &operator=(const StateStore &) = delete;
 
     const QString &folder() const { return m_folder; }
     QString statePath() const;
@@ -64,19 +57,12 @@ public:
 
 private:
     struct Snapshot;
-    class Generation;
 
-    // The state in the file. `generation` is the count read before the file was opened (none
-    // while a change is being written, or without a counter): a copy kept with it is at least
-    // that new.
-    QJsonObject readFile(bool *missing, std::optional<std::uint64_t> generation) const;
+    QJsonObject readFile(bool *missing) const;
     void writeFile(const QJsonObject &state) const;
-    void remember(const QJsonObject &state, const struct stat &info, std::optional<std::uint64_t> generation) const;
-    // The count of changes once the last one is in place; none while one is being written.
-    std::optional<std::uint64_t> settledGeneration() const;
+    void remember(const QJsonObject &state, const struct stat &info, UniqueFd file) const;
 
     QString m_folder;
-    std::unique_ptr<Generation> m_generation;
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<Snapshot> m_cache;
 };
