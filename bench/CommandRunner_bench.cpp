@@ -5,6 +5,7 @@
 // column of Google Benchmark counts the main thread only; the turns also measure the whole
 // process's CPU (every thread, the runner's pool included; the child excluded) with getrusage.
 
+#include "Measures.h"
 #include "services/CommandRunner.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 
 extern char **environ;
@@ -101,49 +99,15 @@ void BM_PlainSpawn(benchmark::State &state) {
 }
 BENCHMARK(BM_PlainSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Microseconds of CPU this process has used, every thread; children are not counted.
-double processCpuMicroseconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto micros = [](const timeval &time) { return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_usec); };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
-
 // A run and a bare spawn in turn: "runner" and "spawn" are the mean microseconds of each, and
 // "ratio" the runner's time over the spawn's (the aim: 1.1 at most); "runner_cpu", "spawn_cpu"
 // and "cpu_ratio" the same of the whole process's CPU (the aim: 1.2 at most).
 void BM_RunnerAgainstSpawn(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration runner{};
-    Clock::duration spawn{};
-    double runnerCpu = 0;
-    double spawnCpu = 0;
+    vantermoor::bench::Turns turns;
     for (auto _ : state) {
-        const double cpuStart = processCpuMicroseconds();
-        const auto start = Clock::now();
-        const bool ran = runOnce();
-        const auto middle = Clock::now();
-        const double cpuMiddle = processCpuMicroseconds();
-        const bool spawned = spawnOnce();
-        const auto end = Clock::now();
-        const double cpuEnd = processCpuMicroseconds();
-        if (!ran || !spawned) {
-            state.SkipWithError("a run failed");
-            break;
-        }
-        runner += middle - start;
-        spawn += end - middle;
-        runnerCpu += cpuMiddle - cpuStart;
-        spawnCpu += cpuEnd - cpuMiddle;
+        if (!turns.take(state, runOnce, spawnOnce, "a run failed")) break;
     }
-    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const auto micros = [&](Clock::duration total) { return std::chrono::duration<double, std::micro>(total).count() / iterations; };
-    state.counters["runner"] = micros(runner);
-    state.counters["spawn"] = micros(spawn);
-    state.counters["ratio"] = spawn.count() > 0 ? static_cast<double>(runner.count()) / static_cast<double>(spawn.count()) : 0;
-    state.counters["runner_cpu"] = runnerCpu / iterations;
-    state.counters["spawn_cpu"] = spawnCpu / iterations;
-    state.counters["cpu_ratio"] = spawnCpu > 0 ? runnerCpu / spawnCpu : 0;
+    turns.report(state, "runner", "spawn", 1e6);
 }
 BENCHMARK(BM_RunnerAgainstSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

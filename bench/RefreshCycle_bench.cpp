@@ -8,6 +8,7 @@
 // milliseconds per cycle), so that a cost growing over a session shows. "runs" is the number of
 // tool runs per cycle. The aim: at most 2 ms of process CPU per cycle, flat.
 
+#include "Measures.h"
 #include "app/model/AppModel.h"
 #include "platform/ToolLocator.h"
 #include "platform/sim/FocusState.h"
@@ -22,9 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <time.h>
-
 #include <chrono>
 #include <memory>
 #include <numeric>
@@ -37,21 +35,6 @@ namespace {
 
 constexpr int kCycles = 500;
 constexpr int kReported = 50;
-
-double seconds(const timeval &time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
-
-// Every thread of this process, children not included.
-double processCpu() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double mainThreadCpu() {
-    timespec time{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
-}
 
 QCoro::Task<> returnAtOnce() { co_return; }
 
@@ -112,8 +95,8 @@ void BM_RefreshCycle(benchmark::State &state) {
         for (int cycle = 0; cycle < kCycles; ++cycle) {
             now += 4;
             monotonic += 4;
-            const double processStart = processCpu();
-            const double threadStart = mainThreadCpu();
+            const double processStart = bench::processCpuSeconds();
+            const double threadStart = bench::threadCpuSeconds();
             const auto wallStart = std::chrono::steady_clock::now();
             for (int second = 0; second < 4; ++second) timers.tick(1000ms);
             timers.tick(4000ms);
@@ -122,8 +105,8 @@ void BM_RefreshCycle(benchmark::State &state) {
                 break;
             }
             wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
-            mainThread.push_back(mainThreadCpu() - threadStart);
-            process.push_back(processCpu() - processStart);
+            mainThread.push_back(bench::threadCpuSeconds() - threadStart);
+            process.push_back(bench::processCpuSeconds() - processStart);
             // The log keeps the latest 500 runs: count over the first cycles, outside the measure.
             if (cycle + 1 == kReported) {
                 state.counters["runs"] = static_cast<double>(host.toolRuns().size() - runsBefore) / kReported;

@@ -3,6 +3,7 @@
 // replacements that scene performs, the two taken in turn. The difference is the engine's own
 // work (including encoding each journal record).
 
+#include "Measures.h"
 #include "core/JSONFile.h"
 #include "core/Json.h"
 #include "core/SceneEngine.h"
@@ -14,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -91,15 +90,11 @@ QCoro::Task<void> beginAndRestore(SceneEngine *engine, SceneDefinition scene, qs
     *problems = begun.size() + restored.size();
 }
 
-// One whole scene; false (and the benchmark stopped with an error) when it did not run cleanly.
-bool runScene(benchmark::State &state, SceneEngine &engine, const SceneDefinition &scene) {
+// One whole scene; false when it did not apply and restore cleanly.
+bool runScene(SceneEngine &engine, const SceneDefinition &scene) {
     qsizetype problems = -1;
     const auto task = beginAndRestore(&engine, scene, &problems);
-    if (!task.isReady() || problems != 0 || engine.active()) {
-        state.SkipWithError("the scene did not apply and restore cleanly");
-        return false;
-    }
-    return true;
+    return task.isReady() && problems == 0 && !engine.active();
 }
 
 // The replacements of one scene as the journal made them, recorded once.
@@ -132,37 +127,23 @@ bool replaceBare(const QString &path, const Recording &recording) {
     return true;
 }
 
-// A whole scene and its bare replacements in turn, so that both figures and their ratio come
-// from the same moments of a machine whose load changes: "scene" and "bare" are the mean
-// milliseconds of each, "ratio" the scene's wall time over the bare replacements' (the aim: 1.1
-// at most), "saves" the replacements of one scene.
+// A whole scene and its bare replacements in turn: "scene" and "bare" are the mean milliseconds
+// of each, "ratio" the scene's wall time over the bare replacements' (the aim: 1.1 at most), with
+// the same of the process's CPU beside them; "saves" the replacements of one scene.
 void BM_SceneAgainstBareReplacements(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
     QTemporaryDir dir;
     auto gateway = std::make_shared<InstantGateway>();
     SceneEngine engine(gateway, std::make_shared<FileSceneJournal>(dir.filePath(QStringLiteral("SceneRecovery.json"))));
     const SceneDefinition scene = everyKey();
     const QString barePath = dir.filePath(QStringLiteral("Bare.json"));
     const Recording &recording = sceneRecording();
-    Clock::duration sceneTime{};
-    Clock::duration bareTime{};
+    vantermoor::bench::Turns turns;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        if (!runScene(state, engine, scene)) break;
-        const auto middle = Clock::now();
-        if (!replaceBare(barePath, recording)) {
-            state.SkipWithError("a bare replacement failed");
-            break;
-        }
-        const auto end = Clock::now();
-        sceneTime += middle - start;
-        bareTime += end - middle;
+        const bool ran = turns.take(
+            state, [&] { return runScene(engine, scene); }, [&] { return replaceBare(barePath, recording); }, "the scene or a bare replacement failed");
+        if (!ran) break;
     }
-    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const auto millis = [&](Clock::duration total) { return std::chrono::duration<double, std::milli>(total).count() / iterations; };
-    state.counters["scene"] = millis(sceneTime);
-    state.counters["bare"] = millis(bareTime);
-    state.counters["ratio"] = bareTime.count() > 0 ? static_cast<double>(sceneTime.count()) / static_cast<double>(bareTime.count()) : 0;
+    turns.report(state, "scene", "bare", 1e3);
     state.counters["saves"] = static_cast<double>(recording.saves.size());
 }
 BENCHMARK(BM_SceneAgainstBareReplacements)->Unit(benchmark::kMillisecond)->MinTime(4.0);
@@ -194,7 +175,10 @@ void BM_SceneBeginAndRestoreWithoutFiles(benchmark::State &state) {
     SceneEngine engine(gateway, std::make_shared<EncodingJournal>());
     const SceneDefinition scene = everyKey();
     for (auto _ : state) {
-        if (!runScene(state, engine, scene)) break;
+        if (!runScene(engine, scene)) {
+            state.SkipWithError("the scene did not apply and restore cleanly");
+            break;
+        }
     }
 }
 BENCHMARK(BM_SceneBeginAndRestoreWithoutFiles)->Unit(benchmark::kMillisecond);
