@@ -11,6 +11,7 @@
 #include "support/AppModelFixture.h"
 #include "support/PrintTo.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -191,6 +192,31 @@ TEST_F(AppModelScenesTest, SavingASceneReplacesItInPlaceOrAppendsItAndAnInvalidO
     EXPECT_EQ(message, kIncomplete);
     EXPECT_EQ(model->preferences().scenes, expected);
     EXPECT_THAT(saved, IsEmpty());
+}
+
+TEST_F(AppModelScenesTest, ASceneThatCouldNotBeWrittenIsThrownNotBanneredAndTheNextSaveWritesIt) {
+    makeInMemory();
+    // A folder where "Preferences.json" belongs.
+    ASSERT_TRUE(QFile::remove(dataFile(QStringLiteral("Preferences.json"))));
+    ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("Preferences.json/inside"))));
+    const SceneDefinition added = scene(QStringLiteral("new"), {{SettingKey::mic, on}});
+
+    QString message;
+    try {
+        model->saveScene(added);
+    } catch (const Error &error) {
+        message = userDescription(error);
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("保存设置失败："))) << message.toStdString();
+    EXPECT_EQ(model->banner(), QString()) << "said once, by the editor";
+    EXPECT_EQ(model->preferences().scenes.back(), added) << "kept in memory";
+    EXPECT_EQ(saved.size(), 1u) << "the delegate hears of the change";
+
+    ASSERT_TRUE(QDir(dataFile(QStringLiteral("Preferences.json"))).removeRecursively());
+    model->saveScene(added);
+    ASSERT_TRUE(storedPreferences());
+    EXPECT_EQ(storedPreferences()->scenes, model->preferences().scenes);
+    EXPECT_EQ(model->banner(), QString());
 }
 
 TEST_F(AppModelScenesTest, ASummaryListsTheSettingsInKeyOrderThenTheActions) {

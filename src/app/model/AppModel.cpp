@@ -17,14 +17,24 @@ using namespace std::chrono_literals;
 AppModel::~AppModel() = default;
 
 void AppModel::setPreferences(Preferences preferences) {
+    assignPreferences(std::move(preferences), true);
+}
+
+std::optional<QString> AppModel::assignPreferences(Preferences preferences, bool bannerFailure) {
     const Preferences before = std::exchange(m_preferences, std::move(preferences));
     emit preferencesAssigned();
-    if (!m_ready) return;
-    savePreferences();
+    if (!m_ready) return std::nullopt;
+    std::optional<QString> failure = writePreferences();
+    if (failure && bannerFailure) setBanner(*failure);
     if (preferencesChanged) preferencesChanged(before, m_preferences);
+    return failure;
 }
 
 void AppModel::savePreferences() {
+    if (const std::optional<QString> failure = writePreferences()) setBanner(*failure);
+}
+
+std::optional<QString> AppModel::writePreferences() {
     try {
         // The unreadable file is replaced only once a copy of it exists; while the copy keeps
         // failing, so does the save.
@@ -33,9 +43,10 @@ void AppModel::savePreferences() {
             m_unreadableFileKept = false;
         }
         m_preferenceFile->save(m_preferences);
+        return std::nullopt;
     } catch (const std::exception &error) {
         // The record stays in memory; the next successful save writes it.
-        setBanner(QStringLiteral("保存设置失败：") + userDescription(error));
+        return QStringLiteral("保存设置失败：") + userDescription(error);
     }
 }
 

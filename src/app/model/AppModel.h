@@ -13,6 +13,7 @@
 #include "core/SettingsStateMonitor.h"
 #include "platform/Host.h"
 #include "services/AudioService.h"
+#include "services/CleanupService.h"
 #include "services/DisplayModeService.h"
 #include "services/Pause.h"
 #include "services/PowerService.h"
@@ -160,6 +161,8 @@ public:
     void setBanner(QString banner);
     const QString &toast() const { return m_toast; }
     const std::optional<SceneActionQueue> &sceneActionQueue() const { return m_sceneActionQueue; }
+    // A view drops the interactive actions still to do; the scene's settings stay as they are.
+    void clearSceneActionQueue() { setSceneActionQueue(std::nullopt); }
     bool cleanerActive() const { return m_cleanerActive; }
     // Mirrored by the delegate from the screen cleaner.
     void setCleanerActive(bool active);
@@ -294,8 +297,10 @@ public:
     void move(const QString &id, qsizetype offset);
     // Drag and drop: the dragged favourite lands directly in front of the target.
     void moveDropped(const QString &id, const QString &before);
-    // Replaces the scene with the same id in place, or appends it; throws the definition's
-    // validation failure and then changes nothing.
+    // Replaces the scene with the same id in place, or appends it, and saves the preferences.
+    // Throws the definition's validation failure and then changes nothing; throws "保存设置失败："
+    // and the reason when "Preferences.json" could not be written, leaving the banner alone (the
+    // editor shows it): the scene stays in memory and the next successful save writes it.
     void saveScene(const SceneDefinition &scene);
     // Its run or its queue of actions is in force.
     bool isSceneRunning(const SceneDefinition &scene) const;
@@ -341,6 +346,9 @@ public:
     // preview is already pending.
     void chooseResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Switches the display for this session; it reverts 15 seconds after `clock` unless kept.
+    // Refused silently while shutting down, whose restore has already run. While a preview is
+    // pending the display-mode service refuses a second one (the banner says so) and the pending
+    // preview gets its full time again.
     void previewResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Reverts the resolution preview in progress.
     void restoreResolution();
@@ -354,6 +362,23 @@ public:
     bool actionIsOn(const ActionDefinition &action) const;
     // The one-line caption under the action's tile.
     QString actionStatus(const ActionDefinition &action) const;
+
+    // MARK: Clean-up, energy and screens for the sheets
+
+    // Lists and moves the Xcode caches and empties the Trash of the host's user (the cache and
+    // Trash sheets call it directly).
+    CleanupService &cleanup() { return m_cleanup; }
+    // Whether applyEnergy() would run now: not shutting down, no operation in progress, the scene
+    // engine idle and no scene starting. Its changes are announced by busyChanged, engineChanged
+    // and sceneStartingChanged.
+    bool canChangeEnergy() const;
+    // The energy sheet's write: sets the energy mode of any power source, which need not be the
+    // one providing power, and returns the confirming snapshot, which also becomes quickPower.
+    // Holds the busy id "energy" for its whole run, and power snapshots read across it are
+    // dropped. Refused with a sentence for the user while canChangeEnergy() is false; fails with
+    // the power service's sentence. Reports nothing itself: the caller shows the toast or the
+    // failure.
+    QCoro::Task<PowerSnapshot> applyEnergy(EnergyMode mode, PowerSource source);
 
 signals:
     // Named apart from the delegate's preferencesChanged callback.
@@ -390,6 +415,9 @@ signals:
     // The scene engine's state (its run, its busy flag) may have changed; the engine publishes
     // nothing itself.
     void engineChanged();
+
+    // A display's mode, online, sleep or mirror state changed (the host's screen parameters).
+    void screensChanged();
 
 private:
     // Construction.
@@ -466,6 +494,18 @@ private:
     void setResolutionToken(std::optional<DisplayPreviewToken> token);
     void setResolutionDeadline(std::optional<Date> deadline);
 
+    // Clean-up, energy and screens for the sheets.
+    //
+    // Takes "energy" and drops power snapshots read across an energy change from its start on;
+    // the operation that runs the change holds an EnergyChange, which ends it however it ends.
+    void beginEnergyChange();
+    class EnergyChange;
+    // Stores the record and, once the model is ready, saves it and calls preferencesChanged; the
+    // save's failure sentence, which also goes to the banner when `bannerFailure`.
+    std::optional<QString> assignPreferences(Preferences preferences, bool bannerFailure);
+    // Saves the preferences; the failure's sentence, "保存设置失败：" and the reason.
+    std::optional<QString> writePreferences();
+
     platform::Host &m_host;
     AppModelOptions m_options;
 
@@ -531,6 +571,9 @@ private:
     std::unique_ptr<RepeatingTimer> m_toastTimer;
     QString m_supportDirectory;
     std::unique_ptr<AppUpdateController> m_updater;
+
+    // Clean-up, energy and screens for the sheets.
+    CleanupService m_cleanup{m_host.userFolders(), m_host.trash(), m_host.workspace()};
 };
 
 // Gives a busy id back when the operation that holds it ends, however it ends: a failure that

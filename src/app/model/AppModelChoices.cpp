@@ -104,27 +104,64 @@ QCoro::Task<> AppModel::openBluetooth(QString id) {
 }
 
 void AppModel::chooseEnergy(EnergyMode mode, PowerSource source) {
-    if (m_shuttingDown || !m_busy.isEmpty() || m_engine->busy() || m_sceneStarting) return;
-    // A power snapshot read across the change is dropped.
-    insertBusy(kEnergy);
-    ++m_choiceRevision;
-    stateMonitor().invalidate();
+    if (!canChangeEnergy()) return;
+    beginEnergyChange();
     startTask([mode, source](AppModel &model) { return model.changeEnergy(mode, source); });
 }
 
-QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
-    BusyHold hold(*this, kEnergy);
-    try {
-        auto snapshot = co_await m_gateway->power().setCurrentMode(mode, source);
-        setQuickPower(std::move(snapshot));
-        notify(source.title() + QStringLiteral("已设为") + mode.title());
-    } catch (const std::exception &error) {
-        setBanner(userDescription(error));
+// Ends an energy change however the operation that runs it ends: power snapshots read across it
+// are dropped, and "energy" is given back.
+class AppModel::EnergyChange {
+public:
+    explicit EnergyChange(AppModel &model) : m_model(model), m_hold(model, kEnergy) {}
+    EnergyChange(const EnergyChange &) = delete;
+    EnergyChange &operator=(const EnergyChange &) = delete;
+    ~EnergyChange() {
+        ++m_model.m_choiceRevision;
+        m_hold.release();
+        m_model.stateMonitor().invalidate();
     }
-    ++m_choiceRevision;
-    hold.release();
-    stateMonitor().invalidate();
+
+private:
+    AppModel &m_model;
+    BusyHold m_hold;
+};
+
+QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
+    {
+        const EnergyChange change(*this);
+        try {
+            auto snapshot = co_await m_gateway->power().setCurrentMode(mode, source);
+            setQuickPower(std::move(snapshot));
+            notify(source.title() + QStringLiteral("已设为") + mode.title());
+        } catch (const std::exception &error) {
+            setBanner(userDescription(error));
+        }
+    }
     startTask([](AppModel &model) { return model.refresh(false); });
+}
+
+bool AppModel::canChangeEnergy() const {
+    return !m_shuttingDown && m_busy.isEmpty() && !m_engine->busy() && !m_sceneStarting;
+}
+
+QCoro::Task<PowerSnapshot> AppModel::applyEnergy(EnergyMode mode, PowerSource source) {
+    if (!canChangeEnergy()) {
+        throw VantermoorError(m_shuttingDown ? QStringLiteral("青禾小舟正在退出，未更改能耗模式")
+                                             : QStringLiteral("请等待当前操作完成，再设置能耗模式"));
+    }
+    beginEnergyChange();
+    const EnergyChange change(*this);
+    auto snapshot = co_await m_gateway->power().setMode(mode, source);
+    setQuickPower(snapshot);
+    co_return snapshot;
+}
+
+void AppModel::beginEnergyChange() {
+    // A power snapshot read across the change may show the settings from before it.
+    insertBusy(kEnergy);
+    ++m_choiceRevision;
+    stateMonitor().invalidate();
 }
 
 void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t modeID) {
@@ -135,6 +172,8 @@ void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t mode
 }
 
 void AppModel::previewResolution(platform::DisplayID displayID, std::int32_t modeID) {
+    // Shut-down has restored any preview already; a new one would outlive the process.
+    if (m_shuttingDown) return;
     try {
         setResolutionToken(m_displayModes.preview(displayID, modeID));
         startResolutionDeadline();

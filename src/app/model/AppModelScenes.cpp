@@ -67,7 +67,8 @@ void AppModel::saveScene(const SceneDefinition &scene) {
     } else {
         scenes.push_back(scene);
     }
-    setPreferences(std::move(preferences));
+    // The editor shows a failed save in its own line and stays open; the banner would say it twice.
+    if (const std::optional<QString> failure = assignPreferences(std::move(preferences), false)) throw VantermoorError(*failure);
 }
 
 bool AppModel::isSceneRunning(const SceneDefinition &scene) const {

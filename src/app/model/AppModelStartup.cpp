@@ -51,6 +51,11 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
     m_gateway->setPreferences([model = QPointer<AppModel>(this)] { return model ? model->preferences() : Preferences(); });
     loadRecovery(message);
 
+    // The display configuration changed (a mode, a display online or offline, asleep or mirrored).
+    m_host.screens().observeParameters([model = QPointer<AppModel>(this)] {
+        if (model) emit model->screensChanged();
+    });
+
     setBanner(message);
     m_ready = true;
     // An unreadable file that could not be copied aside stays as it is: it holds the only copy

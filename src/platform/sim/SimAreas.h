@@ -315,17 +315,25 @@ private:
     QString m_home;
 };
 
+class ScreenParameterWatch;
+
 // The screens of the host's displays: every online, active display has one (a mirror set
 // shares the first one's), the main display's at the origin and the others to its right in the
 // order of the display list, each as large as its current mode in points.
 class SimScreens final : public Screens {
 public:
-    explicit SimScreens(StateStore &store) : m_store(store) {}
+    explicit SimScreens(StateStore &store);
+    ~SimScreens() override;
 
     std::vector<QRect> frames() override;
 
+    // Told of every change of the displays' parameters, whoever made it: this process, a tool
+    // run ("pmset displaysleepnow") or a test changing the state (SimScreenParameters.cpp).
+    void observeParameters(std::function<void()> observer) override;
+
 private:
     StateStore &m_store;
+    std::unique_ptr<ScreenParameterWatch> m_parameterWatch;  // made for the first observer
 };
 
 // Beeps are counted, never played.
