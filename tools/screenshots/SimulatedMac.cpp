@@ -66,7 +66,16 @@ SimulatedMac::SimulatedMac(AppModelOptions options) {
     m_model = std::make_unique<AppModel>(*m_host, m_folder.filePath(QStringLiteral("data")), std::move(options));
 }
 
+AppModel &SimulatedMac::modelWithUpdates() {
+    if (!m_modelWithUpdates) {
+        m_modelWithUpdates = std::make_unique<AppModel>(*m_host, std::nullopt);
+        m_modelWithUpdates->updater().start();
+    }
+    return *m_modelWithUpdates;
+}
+
 SimulatedMac::~SimulatedMac() {
+    m_modelWithUpdates.reset();
     m_model.reset();
     platform::setToolLocator(nullptr);
 }

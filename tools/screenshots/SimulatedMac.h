@@ -36,6 +36,9 @@ public:
     // Runs `step` when the run ends, before the Mac waits for its operations (letting calls the
     // scene held go).
     void whenReleased(std::function<void()> step) { m_releaseSteps.push_back(std::move(step)); }
+    // A second model on the same Mac with online updates on (its data in the simulated user's
+    // application-support folder), its update controller started; made on first use.
+    vantermoor::AppModel &modelWithUpdates();
 
 private:
     explicit SimulatedMac(vantermoor::AppModelOptions options);
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<vantermoor::platform::sim::SimHost> m_host;
     std::unique_ptr<vantermoor::AppModel> m_model;
     std::vector<std::function<void()>> m_releaseSteps;
+    std::unique_ptr<vantermoor::AppModel> m_modelWithUpdates;
 };
 
 } // namespace screenshots
