@@ -14,11 +14,14 @@
 #include "ui/style/QuickStyle.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vantermoor::ui;
 using namespace vantermoor::test;
@@ -107,8 +110,22 @@ TEST(RowsTest, EmptyDetailsShowTheTitleAloneExceptInStatusRows) {
     ASSERT_NE(withDetail.detailLabel(), nullptr);
 
     SheetHeading sheet(QStringLiteral("使用帮助"), QStringLiteral("questionmark.circle"));
-    EXPECT_EQ(sheet.detailLabel(), nullptr);
+    EXPECT_TRUE(sheet.detailLabel()->isHidden());
     EXPECT_EQ(sheet.badge()->badgeSize(), 36);
+    // A sheet that changes in place gives its heading an explanation and takes it away again.
+    sheet.show();
+    layOut(&sheet, 400);
+    const int titleAlone = sheet.height();
+    sheet.setDetail(QStringLiteral("常用操作，顺手一点。"));
+    QCoreApplication::sendPostedEvents();
+    layOut(&sheet, 400);
+    EXPECT_FALSE(sheet.detailLabel()->isHidden());
+    EXPECT_GT(sheet.height(), titleAlone);
+    sheet.setDetail(QString());
+    QCoreApplication::sendPostedEvents();
+    layOut(&sheet, 400);
+    EXPECT_TRUE(sheet.detailLabel()->isHidden());
+    EXPECT_EQ(sheet.height(), titleAlone);
 
     StatusSettingRow status(QStringLiteral("准备就绪"), QString(), false);
     layOut(&status, 400);
@@ -170,6 +187,38 @@ TEST(RowsTest, ARowDeletedFromAGroupTakesItsDividerAlong) {
     EXPECT_EQ(shownDividers(), 0);
     third->show();
     EXPECT_EQ(shownDividers(), 1);
+}
+
+TEST(RowsTest, RowsInsertedOrMovedKeepTheirWidgetsAndTheDividersBetweenThem) {
+    ThreeRows rows;
+    SettingRow *first = rows.first, *second = rows.second, *third = rows.third;
+    SettingsGroup *group = rows.group;
+    // The order the group draws: its rows by their place in the card.
+    const auto drawn = [&] {
+        QList<QWidget *> order = group->rows();
+        std::sort(order.begin(), order.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        return order;
+    };
+
+    auto *zero = new SettingRow(QStringLiteral("零"));
+    group->insertRow(0, zero);
+    QApplication::processEvents();
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{zero, first, second, third}));
+    EXPECT_EQ(rows.shownDividers(), 3) << "the row that was first now has its divider";
+
+    group->moveRow(third, 0);
+    group->moveRow(zero, 99);
+    QApplication::processEvents();
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{third, first, second, zero}));
+    EXPECT_EQ(drawn(), group->rows());
+    EXPECT_EQ(rows.shownDividers(), 3);
+    third->hide();
+    EXPECT_EQ(rows.shownDividers(), 2) << "no divider above the first row that shows";
+
+    // A row of another group, or none, is not moved.
+    SettingRow stranger(QStringLiteral("外"));
+    group->moveRow(&stranger, 0);
+    EXPECT_EQ(group->rows().size(), 4);
 }
 
 TEST(RowsTest, InfoNoteWarningHasAnOrangeBoxAndPlainNoteNone) {
