@@ -89,8 +89,11 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const {
         for (qsizetype index = first; index < last; ++index) {
             QLayoutItem *item = shown.at(index);
             const int width = cellWidth(static_cast<int>(index - first));
-            const int wanted = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
-            height = std::max({height, wanted, item->minimumSize().height()});
+            // Wrapped text asks for its lines at the cell's width; its minimum would be its lines at
+            // the narrowest width.
+            const int wanted = item->hasHeightForWidth() ? item->heightForWidth(width)
+                                                         : std::max(item->sizeHint().height(), item->minimumSize().height());
+            height = std::max(height, wanted);
         }
         if (apply) {
             for (qsizetype index = first; index < last; ++index) {

@@ -1,9 +1,9 @@
 #include "ui/settings/ActionLibraryView.h"
 
 #include "app/model/AppModel.h"
+#include "ui/components/AdaptiveGridLayout.h"
 #include "ui/components/ChoiceChip.h"
 #include "ui/components/Divider.h"
-#include "ui/components/AdaptiveGridLayout.h"
 #include "ui/components/PageHeading.h"
 #include "ui/components/SectionHeading.h"
 #include "ui/components/Surface.h"
@@ -12,6 +12,7 @@
 #include "ui/panel/PanelActions.h"
 #include "ui/settings/ActionLibrarySection.h"
 #include "ui/settings/FavoriteManagementItem.h"
+#include "ui/settings/PageLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +49,7 @@ QString ActionLibraryView::shortCategory(const QString &category) {
 }
 
 ActionLibraryView::ActionLibraryView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    QVBoxLayout *column = pageColumn(this);
     m_heading = new PageHeading(QStringLiteral("按钮管理"), QStringLiteral("直接切换开关，或从菜单中选择。"));
     column->addWidget(m_heading);
     column->addWidget(makeFavorites());

@@ -9,6 +9,7 @@
 #include "ui/components/SymbolImage.h"
 #include "ui/components/Text.h"
 #include "ui/panel/SceneStatus.h"
+#include "ui/settings/PageLayout.h"
 #include "ui/settings/SceneLibraryCard.h"
 #include "ui/style/ButtonStyles.h"
 #include "ui/style/Symbols.h"
@@ -39,9 +40,7 @@ Surface *makeEmptyState() {
 } // namespace
 
 SceneLibraryView::SceneLibraryView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    QVBoxLayout *column = pageColumn(this);
 
     m_newScene = new QPushButton(QStringLiteral("新建场景…"));
     m_newScene->setIcon(symbolIcon(QStringLiteral("plus")));

@@ -1,6 +1,10 @@
 #include "ui/settings/SettingsPages.h"
 
+#include "ui/settings/AboutFeedbackView.h"
 #include "ui/settings/ActionLibraryView.h"
+#include "ui/settings/KeysView.h"
+#include "ui/settings/PermissionsView.h"
+#include "ui/settings/PreferencesView.h"
 #include "ui/settings/SceneLibraryView.h"
 
 namespace vantermoor::ui {
@@ -27,10 +31,10 @@ struct PageEntry {
 const PageEntry kPages[] = {
     {{QStringLiteral("buttons"), QStringLiteral("slider.horizontal.3"), QStringLiteral("按钮管理")}, Section::workspace, &makePage<ActionLibraryView>},
     {{QStringLiteral("scenes"), QStringLiteral("bolt"), QStringLiteral("青禾场景")}, Section::workspace, &makePage<SceneLibraryView>},
-    {{QStringLiteral("keys"), QStringLiteral("keyboard"), QStringLiteral("快捷键")}, Section::workspace, nullptr},
-    {{QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("通用与外观")}, Section::preferences, nullptr},
-    {{QStringLiteral("permissions"), QStringLiteral("checkmark.shield"), QStringLiteral("权限与兼容")}, Section::preferences, nullptr},
-    {{QStringLiteral("about"), QStringLiteral("info.circle"), QStringLiteral("版本与反馈")}, Section::preferences, nullptr},
+    {{QStringLiteral("keys"), QStringLiteral("keyboard"), QStringLiteral("快捷键")}, Section::workspace, &makePage<KeysView>},
+    {{QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("通用与外观")}, Section::preferences, &makePage<PreferencesView>},
+    {{QStringLiteral("permissions"), QStringLiteral("checkmark.shield"), QStringLiteral("权限与兼容")}, Section::preferences, &makePage<PermissionsView>},
+    {{QStringLiteral("about"), QStringLiteral("info.circle"), QStringLiteral("版本与反馈")}, Section::preferences, &makePage<AboutFeedbackView>},
 };
 
 std::vector<SettingsPage> pagesOf(Section section) {

@@ -62,9 +62,10 @@ public:
 
 private:
     int innerWidth(int width) const { return std::max(0, std::min(width, m_maximum) - 2 * m_padding); }
+    // What the page asks for at that width (its minimum would be its height at its narrowest).
     int pageHeight(int inner) const {
-        const int wanted = m_item->hasHeightForWidth() ? m_item->heightForWidth(inner) : m_item->sizeHint().height();
-        return std::max(wanted, m_item->minimumSize().height());
+        if (m_item->hasHeightForWidth()) return m_item->heightForWidth(inner);
+        return std::max(m_item->sizeHint().height(), m_item->minimumSize().height());
     }
 
     int m_padding;

@@ -2,6 +2,7 @@
 
 #include "ui/components/SheetPresenter.h"
 #include "ui/settings/SettingsPages.h"
+#include "ui/sheets/RouteSheet.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,7 +42,7 @@ class SettingsRoot : public QWidget {
 
 public:
     SettingsRoot(AppModel &model, std::vector<SettingsPage> workspace, std::vector<SettingsPage> settings,
-                 SheetFactory sheets = standInRouteSheet, QWidget *parent = nullptr);
+                 SheetFactory sheets = RouteSheet::make, QWidget *parent = nullptr);
 
     static constexpr int minimumWidth = 860;
     static constexpr int minimumHeight = 600;
