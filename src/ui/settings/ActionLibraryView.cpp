@@ -42,9 +42,9 @@ std::vector<ActionDefinition> ActionLibraryView::library(const QString &query, c
 }
 
 QString ActionLibraryView::shortCategory(const QString &category) {
-    if (category == QLatin1String("桌面与显示")) return QStringLiteral("桌面显示");
-    if (category == QLatin1String("专注与电源")) return QStringLiteral("专注电源");
-    if (category == QLatin1String("音频与设备")) return QStringLiteral("音频设备");
+    if (category == QStringLiteral("桌面与显示")) return QStringLiteral("桌面显示");
+    if (category == QStringLiteral("专注与电源")) return QStringLiteral("专注电源");
+    if (category == QStringLiteral("音频与设备")) return QStringLiteral("音频设备");
     return category;
 }
 
