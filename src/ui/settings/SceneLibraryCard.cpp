@@ -15,10 +15,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vantermoor::ui {
+
+namespace {
+
+// The start/stop button. A double click is one gesture: its second click neither ends the scene
+// the first one started nor starts again the scene the first one ended (which a quick restore may
+// have finished by then).
+class StartStopButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+} // namespace
 
 SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidget *parent)
     : Surface(new QWidget(), false, parent), m_model(model), m_scene(std::move(scene)) {
@@ -76,7 +92,7 @@ SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidg
     m_itemCount = makeText(QString(), QuickStyle::font(11), Tone::secondary);
     footer->addWidget(m_itemCount, 0, Qt::AlignVCenter);
     footer->addStretch(1);
-    m_button = new QPushButton();
+    m_button = new StartStopButton();
     RoundedActionButtonStyle::apply(m_button, false);
     m_button->setAutoDefault(false);
     connect(m_button, &QPushButton::clicked, this, &SceneLibraryCard::startOrStop);
@@ -86,6 +102,14 @@ SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidg
     followSceneActivity(model, this, [this] { follow(); });
     connect(&model, &AppModel::sceneActionQueueChanged, this, &SceneLibraryCard::follow);
     showScene();
+}
+
+QStringList SceneLibraryCard::shownSummary() const {
+    QStringList shown;
+    for (int index = 0; index < summaryLines; ++index) {
+        if (!m_lineRows.at(index)->isHidden()) shown.append(m_lines.at(index)->text());
+    }
+    return shown;
 }
 
 void SceneLibraryCard::setScene(SceneDefinition scene) {

@@ -25,7 +25,8 @@ class SymbolBadge;
 // that starts it ("开始") or ends it ("结束"), which waits while the engine works or a scene starts.
 //
 // Ending goes through the model within the click, so the engine is busy, and the button disabled,
-// before a second click arrives; starting likewise marks the scene starting.
+// before a second click arrives; starting likewise marks the scene starting. The second click of a
+// double click does nothing.
 class SceneLibraryCard : public Surface {
     Q_OBJECT
 
