@@ -7,7 +7,8 @@ namespace vantermoor::ui {
 
 // A grid of as many equal columns as fit: at width W, max(1, ⌊(W + gap) / (minimum + gap)⌋)
 // columns whose cells share the row's width, `horizontalGap` apart; the rows `verticalGap` apart,
-// each as tall as its tallest cell at the cell width, every cell of the row given that height.
+// each as tall as its tallest cell at the cell width, every cell of the row given that height (a
+// cell of a fixed height is centred in it).
 // Items fill the rows from the leading edge in their order; hidden widgets take no cell. Its height
 // follows its width (height-for-width), so wrapped text in a cell gets the lines it needs.
 class AdaptiveGridLayout : public QLayout {
