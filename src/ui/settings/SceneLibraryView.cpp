@@ -84,6 +84,8 @@ QList<SceneLibraryCard *> SceneLibraryView::cards() const {
 void SceneLibraryView::followScenes() {
     const std::vector<SceneDefinition> &scenes = m_model.preferences().scenes;
     m_empty->setVisible(scenes.empty());
+    // An empty grid would leave a second gap under the empty state.
+    m_grid->setVisible(!scenes.empty());
 
     QHash<QString, SceneLibraryCard *> previous;
     for (const auto &[key, card] : m_cards) previous.insert(key, card);
