@@ -15,6 +15,10 @@ public:
     // coordinates (origin at the top left of the main screen, y growing downwards), in the
     // platform's order: the screen with the menu bar first. Empty when no screen is attached.
     virtual std::vector<QRect> frames() = 0;
+
+    // Where windows may go: each screen's frame without the menu bar and the Dock, in the order
+    // and coordinates of frames().
+    virtual std::vector<QRect> visibleFrames() = 0;
 };
 
 } // namespace vantermoor::platform

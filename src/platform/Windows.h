@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class QWindow;
@@ -26,6 +28,8 @@ struct WindowAttributes {
     std::uint64_t collectionBehavior = 0;
     // A panel that takes key presses without making this application the active one.
     bool nonActivatingPanel = false;
+    // A titled window whose title bar is drawn over its content's background.
+    bool transparentTitleBar = false;
 
     friend bool operator==(const WindowAttributes &, const WindowAttributes &) = default;
 };
@@ -37,6 +41,12 @@ public:
     virtual ~Windows() = default;
 
     virtual void apply(QWindow &window, const WindowAttributes &attributes) = 0;
+
+    // Frame autosave: the window takes the frame last saved under the name, when there is one
+    // that lies on a screen now (true), and from then on its frame is saved under the name
+    // whenever it moves or changes size, for as long as the window lives. The frame is the
+    // window's geometry in points, in Qt's global coordinates.
+    virtual bool setFrameAutosaveName(QWindow &window, const QString &name) = 0;
 };
 
 } // namespace vantermoor::platform
