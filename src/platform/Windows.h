@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QWindow;
 
@@ -42,11 +44,12 @@ public:
 
     virtual void apply(QWindow &window, const WindowAttributes &attributes) = 0;
 
-    // Frame autosave: the window takes the frame last saved under the name, when there is one
-    // that lies on a screen now (true), and from then on its frame is saved under the name
-    // whenever it moves or changes size, for as long as the window lives. The frame is the
-    // window's geometry in points, in Qt's global coordinates.
-    virtual bool setFrameAutosaveName(QWindow &window, const QString &name) = 0;
+    // Frame autosave: from now on the window's frame is saved under the name whenever it moves
+    // or changes size, for as long as the window lives. Answers the frame last saved under the
+    // name when there is one that lies on a screen now, for the caller to give the window (a
+    // widget's window takes its frame from the widget). The frame is the window's geometry in
+    // points, in Qt's global coordinates.
+    virtual std::optional<QRect> setFrameAutosaveName(QWindow &window, const QString &name) = 0;
 };
 
 } // namespace vantermoor::platform

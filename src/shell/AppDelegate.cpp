@@ -147,7 +147,9 @@ void AppDelegate::createPanel() {
     };
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makePanelView(*m_model), 0, Qt::AlignTop);
+    // The panel's height is the delegate's to set; its content scrolls within it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(makePanelView(*m_model));
 }
 
 void AppDelegate::createSettingsWindow() {
@@ -171,7 +173,9 @@ void AppDelegate::createSettingsWindow() {
         frame.moveCenter(screens.front().center());
         m_settings->setGeometry(frame);
     }
-    m_host.windows().setFrameAutosaveName(*m_settings->windowHandle(), QStringLiteral("VantermoorSettings"));
+    if (const auto saved = m_host.windows().setFrameAutosaveName(*m_settings->windowHandle(), QStringLiteral("VantermoorSettings"))) {
+        m_settings->setGeometry(*saved);
+    }
 }
 
 } // namespace vantermoor

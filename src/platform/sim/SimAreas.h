@@ -376,7 +376,7 @@ public:
     ~SimWindows() override;
 
     void apply(QWindow &window, const WindowAttributes &attributes) override;
-    bool setFrameAutosaveName(QWindow &window, const QString &name) override;
+    std::optional<QRect> setFrameAutosaveName(QWindow &window, const QString &name) override;
     std::optional<WindowAttributes> attributes(const QWindow &window) const;
     // The frame saved under the name, in Qt's coordinates; absent when none is.
     std::optional<QRect> savedFrame(const QString &name);

@@ -187,14 +187,13 @@ void SimWindows::saveFrame(const QString &name, const QRect &frame) {
     });
 }
 
-bool SimWindows::setFrameAutosaveName(QWindow &window, const QString &name) {
-    bool restored = false;
+std::optional<QRect> SimWindows::setFrameAutosaveName(QWindow &window, const QString &name) {
+    std::optional<QRect> restored;
     if (const auto frame = savedFrame(name)) {
         // A frame left on a screen that is gone is not used.
         for (const QRect &screen : m_screens.visibleFrames()) {
             if (screen.intersects(*frame)) {
-                window.setGeometry(*frame);
-                restored = true;
+                restored = frame;
                 break;
             }
         }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vantermoor::standin {
@@ -80,7 +81,7 @@ void StandInPanel::paintEvent(QPaintEvent *) {
 
 bool StandInPanel::event(QEvent *event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest) reportHeight();
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) reportHeight();
     return handled;
 }
 
@@ -103,8 +104,10 @@ void StandInPanel::rebuild() {
 }
 
 void StandInPanel::reportHeight() {
-    if (!m_content) return;
-    const double height = m_content->sizeHint().height() + 1;
+    // Measured once laid out for showing, as the finished view is.
+    if (!m_content || !isVisible()) return;
+    double height = 1;
+    for (const QWidget *part : m_parts) height += part->sizeHint().height();
     if (height == m_reported) return;
     m_reported = height;
     if (m_model.resizePanel) m_model.resizePanel(height);
@@ -115,37 +118,55 @@ QWidget *StandInPanel::buildContent() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_parts.clear();
 
-    auto *header = new QHBoxLayout();
-    header->setContentsMargins(16, 10, 16, 12);
-    header->addWidget(makeText(QStringLiteral("青禾小舟"), QuickStyle::font(14, QFont::DemiBold)));
-    header->addStretch();
+    auto *header = new QWidget();
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 10, 16, 12);
+    headerRow->addWidget(makeText(QStringLiteral("青禾小舟"), QuickStyle::font(14, QFont::DemiBold)));
+    headerRow->addStretch();
     auto *settings = new IconButton(QStringLiteral("gearshape"), QStringLiteral("打开设置"));
     connect(settings, &QAbstractButton::clicked, this, [this] { m_model.navigate(QStringLiteral("settings")); });
-    header->addWidget(settings);
-    column->addLayout(header);
+    headerRow->addWidget(settings);
+    column->addWidget(header);
     column->addWidget(new Divider());
 
-    auto *body = new QVBoxLayout();
-    body->setContentsMargins(14, 14, 14, 14);
-    body->setSpacing(12);
-    if (QWidget *card = sceneCard()) body->addWidget(card);
-    if (QWidget *strip = sceneStrip()) body->addWidget(strip);
-    for (const ActionDefinition &action : m_model.favorites()) body->addWidget(actionRow(action));
-    column->addLayout(body);
+    auto *body = new QWidget();
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(14, 14, 14, 14);
+    bodyColumn->setSpacing(12);
+    if (QWidget *card = sceneCard()) bodyColumn->addWidget(card);
+    if (QWidget *strip = sceneStrip()) bodyColumn->addWidget(strip);
+    for (const ActionDefinition &action : m_model.favorites()) bodyColumn->addWidget(actionRow(action));
+    bodyColumn->addStretch();
+    auto *scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
 
-    column->addWidget(new StandInFeedback(m_model));
-    column->addWidget(new Divider());
-    auto *footer = new QHBoxLayout();
-    footer->setContentsMargins(14, 5, 14, 5);
+    auto *feedback = new StandInFeedback(m_model);
+    column->addWidget(feedback);
+    auto *footer = new QWidget();
+    auto *footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->addWidget(new Divider());
+    auto *footerRow = new QHBoxLayout();
+    footerRow->setContentsMargins(14, 5, 14, 5);
     const auto hotkey = m_model.preferences().hotkeys.find(QStringLiteral("panel"));
-    footer->addWidget(makeText(hotkey == m_model.preferences().hotkeys.end() ? QStringLiteral("未设置快捷键") : hotkey->second.label,
-                               QuickStyle::font(11), Tone::secondary));
-    footer->addStretch();
+    footerRow->addWidget(makeText(hotkey == m_model.preferences().hotkeys.end() ? QStringLiteral("未设置快捷键") : hotkey->second.label,
+                                  QuickStyle::font(11), Tone::secondary));
+    footerRow->addStretch();
     auto *help = new IconButton(QStringLiteral("questionmark.circle"), QStringLiteral("使用帮助"));
     connect(help, &QAbstractButton::clicked, this, [this] { m_model.present(SheetRoute::help()); });
-    footer->addWidget(help);
-    column->addLayout(footer);
+    footerRow->addWidget(help);
+    footerColumn->addLayout(footerRow);
+    column->addWidget(footer);
+    // The four measured parts: the scroll area's content at its full height, not what shows.
+    m_parts = {header, body, feedback, footer};
     return content;
 }
 

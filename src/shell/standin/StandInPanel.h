@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <vector>
+
 namespace vantermoor {
 class AppModel;
 struct ActionDefinition;
@@ -56,6 +58,7 @@ private:
     AppModel &m_model;
     StandInSheetPresenter *m_presenter;
     QWidget *m_content = nullptr;
+    std::vector<QWidget *> m_parts;
     bool m_rebuildQueued = false;
     double m_reported = -1;
 };
