@@ -149,6 +149,8 @@ private:
     QWidget *owningSurface(const QWidget *window) const;
     void colourOpenedWindow(QWidget *window);
     bool handleKeyPress(QWindow &window, QKeyEvent &event);
+    // Runs the main menu's command whose key equivalent the press is; false when none is.
+    bool performKeyEquivalent(const QKeyEvent &event);
     void handleMouseDown(QWidget *window, const QPointF &globalPosition);
     void startRefresh(bool presentation);
     QCoro::Task<> refreshTask(bool presentation);

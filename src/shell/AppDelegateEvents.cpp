@@ -200,6 +200,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
 bool AppDelegate::handleKeyPress(QWindow &window, QKeyEvent &event) {
     const auto stroke = platform::keyStroke(event.key(), event.modifiers(), event.isAutoRepeat());
     if (stroke && m_hotkeys.handleLocal(*stroke)) return true;
+    if (performKeyEquivalent(event)) return true;
     // Escape belongs to the panel only while the panel itself is key: a menu it dropped closes.
     const bool panelKey = m_panel && m_panel->isActiveWindow() && m_panel->windowHandle() == &window;
     if (stroke && stroke->keyCode == platform::keycode::kEscape && !m_model->sheet() && panelKey) {

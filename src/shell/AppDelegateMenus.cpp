@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMenuBar>
 
 namespace vantermoor {
@@ -54,7 +55,9 @@ void AppDelegate::addMenuAction(QMenu &menu, const QString &title, const QString
     if (tag >= 0) action->setData(tag);
     if (!key.isEmpty()) {
         action->setShortcut(key);
-        // A key equivalent works in whichever of the application's windows is key.
+        // A key equivalent works in whichever of the application's windows is key. Qt finds it
+        // while the menu bar shows and is not covered by a sheet; elsewhere (the panel, a sheet)
+        // the key press reaches the local monitor, which sends it on (performKeyEquivalent).
         action->setShortcutContext(Qt::ApplicationShortcut);
     }
     connect(action, &QAction::triggered, this, std::move(command));
@@ -164,6 +167,17 @@ void AppDelegate::installMenu() {
     QMenu *help = bar->addMenu(QStringLiteral("帮助"));
     delegateItem(*help, QStringLiteral("青禾小舟帮助"), QStringLiteral("openHelp"), {}, [this] { openHelp(); });
     validateWhileShown(*help, *this);
+}
+
+bool AppDelegate::performKeyEquivalent(const QKeyEvent &event) {
+    const QKeySequence pressed(event.keyCombination());
+    for (QAction *action : m_menuActions) {
+        if (action->shortcut().isEmpty() || action->shortcut() != pressed) continue;
+        // A disabled item's command still answers: it refuses as the item's rule says.
+        action->trigger();
+        return true;
+    }
+    return false;
 }
 
 bool AppDelegate::validateMenuItem(const QAction &item) const {
