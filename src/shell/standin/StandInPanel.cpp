@@ -36,10 +36,19 @@ QPushButton *button(const QString &title, QWidget *parent = nullptr) {
 
 } // namespace
 
-StandInSwitch::StandInSwitch(QWidget *parent) : QAbstractButton(parent) {
+StandInSwitch::StandInSwitch(bool on, QWidget *parent) : QAbstractButton(parent) {
     setCheckable(true);
+    setChecked(on);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::toggled, this, [this](bool wanted) {
+        // The model's read-back decides what the switch shows.
+        {
+            const QSignalBlocker blocker(this);
+            setChecked(!wanted);
+        }
+        emit turned(wanted);
+    });
 }
 
 void StandInSwitch::paintEvent(QPaintEvent *) {
@@ -92,8 +101,31 @@ void StandInPanel::scheduleRebuild() {
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
+QString StandInPanel::signature() const {
+    // What the content shows: a change of anything else leaves the widgets (and what assistive
+    // tools hold of them) in place.
+    QStringList parts;
+    const auto &run = m_model.engine().active();
+    parts << (run ? run->scene.id + QString::number(run->needsRecovery) : QString()) << QString::number(m_model.engine().busy())
+          << QString::number(m_model.sceneStarting());
+    for (const SceneDefinition &scene : m_model.preferences().scenes) parts << scene.id << scene.name;
+    for (const ActionDefinition &action : m_model.favorites()) {
+        const auto key = action.interaction().key();
+        const auto found = key ? m_model.states().find(*key) : m_model.states().end();
+        const auto value = found == m_model.states().end() ? std::nullopt : found->second.settingValue();
+        parts << action.id << m_model.actionStatus(action) << QString::number(m_model.actionIsOn(action))
+              << QString::number(m_model.busy().contains(action.id)) << QString::number(value && value->boolValue());
+    }
+    const auto hotkey = m_model.preferences().hotkeys.find(QStringLiteral("panel"));
+    parts << (hotkey == m_model.preferences().hotkeys.end() ? QString() : hotkey->second.label);
+    return parts.join(QLatin1Char('\x1f'));
+}
+
 void StandInPanel::rebuild() {
     m_rebuildQueued = false;
+    const QString shown = signature();
+    if (m_content && shown == m_signature) return;
+    m_signature = shown;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -243,11 +275,10 @@ QWidget *StandInPanel::actionRow(const ActionDefinition &action) {
         const auto found = m_model.states().find(key);
         const auto value = found == m_model.states().end() ? std::nullopt : found->second.settingValue();
         if (value && value->boolValue()) {
-            auto *toggle = new StandInSwitch();
+            auto *toggle = new StandInSwitch(*value->boolValue());
             toggle->setAccessibleName(action.name);
-            toggle->setChecked(*value->boolValue());
-            connect(toggle, &QAbstractButton::clicked, this, [this, key, on = *value->boolValue()] {
-                QCoro::Task<> task = setSetting(&m_model, key, !on);
+            connect(toggle, &StandInSwitch::turned, this, [this, key](bool on) {
+                QCoro::Task<> task = setSetting(&m_model, key, on);
                 Q_UNUSED(task);
             });
             control = toggle;

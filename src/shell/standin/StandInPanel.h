@@ -14,18 +14,21 @@ namespace vantermoor::standin {
 
 class StandInSheetPresenter;
 
-// A switch showing the model's last read of a setting: clicking asks for the other value and
-// leaves the switch where it is until the read-back moves it.
+// A switch showing the model's last read of a setting: turning it (a click, or an assistive
+// tool's toggle) asks for the other value through `turned` and leaves the switch where it is
+// until the read-back moves it.
 class StandInSwitch final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit StandInSwitch(QWidget *parent = nullptr);
+    explicit StandInSwitch(bool on, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {38, 22}; }
+
+signals:
+    void turned(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
 };
 
 // The panel until its finished view lands: the header with the settings button, the scene card
@@ -49,6 +52,7 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    QString signature() const;
     QWidget *buildContent();
     QWidget *sceneCard();
     QWidget *sceneStrip();
@@ -60,6 +64,7 @@ private:
     QWidget *m_content = nullptr;
     std::vector<QWidget *> m_parts;
     bool m_rebuildQueued = false;
+    QString m_signature;
     double m_reported = -1;
 };
 
