@@ -93,6 +93,22 @@ DirHandle openFolder(int parent, const char *name) {
     return DirHandle(dir);
 }
 
+// Orders names as a file browser does: numbers by value, letters without regard to case. Qt's
+// collator for the C locale (LC_ALL=C, as in containers and scheduled jobs) compares code points
+// and has no numeric mode, which would put "proj10" before "proj9"; a locale whose collator counts
+// then takes its place.
+QCollator fileNameCollator(const QLocale &locale) {
+    const auto configured = [](const QLocale &chosen) {
+        QCollator collator(chosen);
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return collator;
+    };
+    QCollator collator = configured(locale);
+    if (collator.compare(QStringLiteral("9"), QStringLiteral("10")) < 0) return collator;
+    return configured(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 } // namespace
 
 CacheCatalog::CacheCatalog(const QString &home, const QLocale &locale)
@@ -161,9 +177,7 @@ std::vector<CacheCandidate> CacheCatalog::scan() const {
             static_cast<std::uint64_t>(attributes.st_ino),
         });
     }
-    QCollator collator(m_locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = fileNameCollator(m_locale);
     std::stable_sort(candidates.begin(), candidates.end(), [&collator](const CacheCandidate &a, const CacheCandidate &b) {
         return collator.compare(a.name, b.name) < 0;
     });

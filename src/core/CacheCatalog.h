@@ -45,7 +45,8 @@ public:
 
     // The candidates, in the order a file browser shows names: the locale's collation, numbers by
     // value ("proj9" before "proj10"), letters without regard to case; names that compare equal
-    // keep the order of their paths. Fails with a file-system error (FileError) or with
+    // keep the order of their paths. A locale whose collator cannot compare numbers (the C
+    // locale) is collated as American English. Fails with a file-system error (FileError) or with
     // "无法读取缓存大小".
     std::vector<CacheCandidate> scan() const;
 

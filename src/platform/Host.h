@@ -8,6 +8,7 @@
 #include "platform/Displays.h"
 #include "platform/EventTaps.h"
 #include "platform/HotKeys.h"
+#include "platform/Keyboard.h"
 #include "platform/Libraries.h"
 #include "platform/LoginItem.h"
 #include "platform/ObjectRuntime.h"
@@ -56,6 +57,9 @@ public:
     virtual LoginItem &loginItem() = 0;
     virtual HotKeys &hotKeys() = 0;
     virtual EventTaps &eventTaps() = 0;
+    // The key codes of this application's own key events, for the shortcut recorder and the
+    // local shortcuts.
+    virtual Keyboard &keyboard() = 0;
     virtual Bundle &bundle() = 0;
     virtual UserFolders &userFolders() = 0;
     virtual Trash &trash() = 0;

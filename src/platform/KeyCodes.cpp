@@ -146,6 +146,22 @@ std::uint32_t modifierMask(Qt::KeyboardModifiers modifiers) {
     return mask;
 }
 
+bool isModifierKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return true;
+    default: return false;
+    }
+}
+
 std::optional<KeyStroke> keyStroke(int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
     const Key *key = nullptr;
     if (modifiers & Qt::KeypadModifier) key = byQtKey(kKeypadKeys, qtKey);

@@ -36,7 +36,7 @@ struct KeyStroke {
     // The modifier mask of hot keys (hotkey::kCommand, kShift, kOption, kControl); no other bits.
     std::uint32_t modifiers = 0;
     bool isRepeat = false;
-    // What the key types without modifiers ("a" for the A key, "1" for the key of "!" and "1");
+    // What the key types ignoring the modifiers, under the layout in use ("a" for the A key);
     // empty for keys that type nothing visible (function keys, arrows, Escape, Return, ...).
     QString charactersIgnoringModifiers;
 
@@ -47,10 +47,15 @@ struct KeyStroke {
 // Command key and Qt's Meta the Control key. Keypad and group-switch flags are dropped.
 std::uint32_t modifierMask(Qt::KeyboardModifiers modifiers);
 
-// A Qt key event (its key, modifiers and auto-repeat flag) in the platform's terms; absent for
-// a key that has no virtual key code here, and for a modifier key pressed alone (the platform
-// reports that as a change of modifiers, not as a key press). A Mac keyboard's layout is
-// taken to be the US one for keys that type characters.
+// Whether Qt's key is a modifier key (shift, control, option, command, caps lock and the like),
+// which the platform reports as a change of modifiers rather than as a key press.
+bool isModifierKey(int qtKey);
+
+// A Qt key (with its modifiers and auto-repeat flag) in the platform's terms as a US keyboard
+// layout has it: the key that types Qt's key there, and what that key types there without
+// modifiers ("1" for the key of "!" and "1"). Absent for a key that has no virtual key code in
+// the table, modifier keys among them. A Mac reads the key code from the event itself
+// (Keyboard.h); this table stands in for it where the platform gives no Mac key codes.
 std::optional<KeyStroke> keyStroke(int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat);
 
 // How a shortcut's label names a key that types nothing visible ("F5", "⎋", "⇞"); empty for

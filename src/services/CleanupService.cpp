@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "services/Background.h"
+#include "services/CommandRunner.h"
 
 #include <QThreadPool>
 
@@ -59,6 +60,15 @@ bool CleanupService::xcodeIsRunning() {
     return std::any_of(running.begin(), running.end(), [](const platform::RunningApplication &application) {
         return application.bundleIdentifier == QStringLiteral("com.apple.dt.Xcode");
     });
+}
+
+QString CleanupService::trashFolder() const { return m_folders.home() + QStringLiteral("/.Trash"); }
+
+QCoro::Task<> CleanupService::emptyTrash(double timeout) {
+    const QStringList arguments{QStringLiteral("-e"), QStringLiteral("tell application \"Finder\" to empty trash")};
+    // Only success or the failure matters; the Finder prints nothing of use.
+    const QString ignored = co_await CommandRunner::run(QStringLiteral("/usr/bin/osascript"), arguments, timeout);
+    Q_UNUSED(ignored);
 }
 
 } // namespace vantermoor

@@ -39,8 +39,9 @@ public:
     // shortcuts are only kept, and registered when it ends.
     QStringList install(const std::map<QString, Hotkey> &keys, Action action);
 
-    // A key press this application received itself: true when it matched a saved shortcut
-    // (registered or not) and its action ran, so that the caller swallows it.
+    // A key press this application received itself, as the host's keyboard reports it (the
+    // physical key, like the registrations): true when it matched a saved shortcut (registered
+    // or not) and its action ran, so that the caller swallows it.
     bool handleLocal(const platform::KeyStroke &event);
 
     // Whether the combination (key code and modifiers) is one of the application's menu

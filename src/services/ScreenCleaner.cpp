@@ -51,21 +51,43 @@ void ScreenCleaner::begin(bool keyboardOnly) {
     });
     if (!tap) throw VantermoorError(QStringLiteral("无法建立键盘拦截，请检查辅助功能访问后重试"));
     tap->setEnabled(true);
-    m_tap = std::move(tap);
+    // Counted even when this begin fails, so that events its tap handed on never count for a
+    // later activation.
     m_activation = activation;
 
+    // All or nothing: the activation becomes the cleaner's only once every window shows. Until
+    // then a failure frees what was taken, the windows and then the tap, puts back what the view
+    // shows and passes the failure on; the keyboard is never left blocked without a window, a
+    // timer or an owner who was told.
+    const double lastStarted = m_started;
+    const double lastNow = m_now;
+    const bool lastKeyboardOnly = m_keyboardOnly;
     m_started = m_timing.clock();
     m_now = m_started;
     m_heldSince.reset();
     m_keyboardOnly = keyboardOnly;
-    emit changed();
-
-    const std::vector<QRect> frames = m_screens.frames();
-    if (keyboardOnly) {
-        m_windows.push_back(m_windowFactory.showKeyboardLockPanel(*this, frames.empty() ? QRect() : frames.front()));
-    } else {
-        for (const QRect &frame : frames) m_windows.push_back(m_windowFactory.showCleaningWindow(*this, frame));
+    std::vector<std::unique_ptr<CleanerWindow>> windows;
+    try {
+        emit changed();
+        const std::vector<QRect> frames = m_screens.frames();
+        if (keyboardOnly) {
+            windows.push_back(m_windowFactory.showKeyboardLockPanel(*this, frames.empty() ? QRect() : frames.front()));
+        } else {
+            for (const QRect &frame : frames) windows.push_back(m_windowFactory.showCleaningWindow(*this, frame));
+        }
+    } catch (...) {
+        while (!windows.empty()) windows.pop_back();
+        tap->setEnabled(false);
+        tap->invalidate();
+        tap.reset();
+        m_started = lastStarted;
+        m_now = lastNow;
+        m_keyboardOnly = lastKeyboardOnly;
+        emit changed();
+        throw;
     }
+    m_tap = std::move(tap);
+    m_windows = std::move(windows);
 
     if (activeChanged) activeChanged(true);
     m_timer.start();

@@ -65,7 +65,9 @@ public:
 
     // Makes the cleaner active; nothing when it already is. Fails with "屏幕清洁需要允许辅助功能访问"
     // without accessibility trust, or with "无法建立键盘拦截，请检查辅助功能访问后重试" when the
-    // keyboard tap cannot be created; a failed begin shows nothing and tells nobody.
+    // keyboard tap cannot be created; a failure to read the screens or to make a window is passed
+    // on as it came. A failed begin is undone whole: it holds no tap, shows nothing, tells nobody
+    // and leaves what the view shows as it was.
     void begin(bool keyboardOnly);
     // Makes the cleaner idle, ending everything the activation started; tells `activeChanged`
     // false on every call, also when it was idle.

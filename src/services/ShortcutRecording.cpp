@@ -4,6 +4,7 @@
 #include "services/HotkeyManager.h"
 #include "services/NotificationCenter.h"
 
+#include <QMetaObject>
 #include <QStringList>
 
 namespace vantermoor {
@@ -15,6 +16,18 @@ const QString ShortcutRecording::kAvoidMenuShortcut = QStringLiteral("请避开�
 const QString ShortcutRecording::kNoShortcut = QStringLiteral("点击录制");
 
 namespace {
+
+// The ends of abandoned recordings not yet posted (main thread only).
+int pendingEnds = 0;
+
+void postEnd() { NotificationCenter::defaultCenter().post(notification::kShortcutRecordingChanged, false); }
+
+// Posts one end still waiting; nothing when a beginning recording posted it already.
+void postPendingEnd() {
+    if (pendingEnds == 0) return;
+    --pendingEnds;
+    postEnd();
+}
 
 QString keyName(std::uint32_t keyCode, const QString &characters) {
     switch (keyCode) {
@@ -38,7 +51,7 @@ QString keyName(std::uint32_t keyCode, const QString &characters) {
 
 ShortcutRecording::ShortcutRecording(SystemSound &sound) : m_sound(sound) {}
 
-ShortcutRecording::~ShortcutRecording() { finish(); }
+ShortcutRecording::~ShortcutRecording() { abandon(); }
 
 void ShortcutRecording::showCurrent(const std::optional<Hotkey> &current) {
     if (m_recording) return;
@@ -49,6 +62,7 @@ void ShortcutRecording::begin() {
     // A second click while recording keeps the recording as it is: taking the prompt as the
     // title to restore would leave the control showing it once the recording ended.
     if (m_sessionActive) return;
+    while (pendingEnds > 0) postPendingEnd();
     m_previousTitle = m_title;
     m_sessionActive = true;
     m_recording = true;
@@ -80,12 +94,23 @@ ShortcutRecording::KeyResult ShortcutRecording::keyDown(const KeyStroke &key) {
     return KeyResult::Finished;
 }
 
-void ShortcutRecording::finish(const std::optional<QString> &title) {
-    if (!m_sessionActive) return;
+bool ShortcutRecording::close(const std::optional<QString> &title) {
+    if (!m_sessionActive) return false;
     m_sessionActive = false;
     m_recording = false;
     m_title = title.value_or(m_previousTitle);
-    NotificationCenter::defaultCenter().post(notification::kShortcutRecordingChanged, false);
+    return true;
+}
+
+void ShortcutRecording::finish(const std::optional<QString> &title) {
+    if (close(title)) postEnd();
+}
+
+void ShortcutRecording::abandon() {
+    if (!close(std::nullopt)) return;
+    ++pendingEnds;
+    // The centre lives as long as the process, on the main thread.
+    QMetaObject::invokeMethod(&NotificationCenter::defaultCenter(), &postPendingEnd, Qt::QueuedConnection);
 }
 
 QString ShortcutRecording::label(std::uint32_t keyCode, std::uint32_t modifiers, const QString &charactersIgnoringModifiers) {

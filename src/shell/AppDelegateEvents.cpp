@@ -198,7 +198,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool AppDelegate::handleKeyPress(QWindow &window, QKeyEvent &event) {
-    const auto stroke = platform::keyStroke(event.key(), event.modifiers(), event.isAutoRepeat());
+    const auto stroke = m_host.keyboard().keyStroke(event);
     if (stroke && m_hotkeys.handleLocal(*stroke)) return true;
     if (performKeyEquivalent(event)) return true;
     // Escape belongs to the panel only while the panel itself is key: a menu it dropped closes.

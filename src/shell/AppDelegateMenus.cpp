@@ -3,6 +3,8 @@
 #include "shell/QuickPanel.h"
 #include "shell/SettingsWindow.h"
 
+#include "ui/style/ApplicationStyle.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -244,6 +246,7 @@ void AppDelegate::statusClick(std::optional<platform::MouseButton> button) {
     if (button == platform::MouseButton::Right) {
         // Built at each right click and never left attached, so a left click toggles the panel.
         QMenu menu;
+        ui::ApplicationStyle::apply(&menu);
         menu.setPalette(appearancePalette());
         const auto add = [&menu, this](const QString &title, const QKeySequence &key, std::function<void()> command) {
             QAction *action = menu.addAction(title);

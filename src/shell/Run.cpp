@@ -5,6 +5,7 @@
 #include "shell/DiagnosticsReport.h"
 #include "shell/HostSession.h"
 #include "shell/QuitSignals.h"
+#include "ui/style/ApplicationStyle.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QApplication>
@@ -105,7 +106,8 @@ int runApplication(int argc, char **argv) {
     // The system's colours, which this machine's platform does not supply.
     const bool dark = session->host().application().systemAppearance() == platform::Application::Appearance::Dark;
     QApplication::setPalette(ui::QuickStyle::systemPalette(dark ? ui::Appearance::dark : ui::Appearance::light));
-    // TODO(menu style): install the application-wide menu and tool-tip style here once it exists.
+    // Menus, tool tips and scroll bars drawn as a Mac draws them.
+    ui::ApplicationStyle::install();
 
     int status = 0;
     {

@@ -1,14 +1,19 @@
 // Choices through the model on the simulated Mac: the audio output, Bluetooth devices (denied,
-// none paired, connecting twice), energy modes with their busy id and guards, the resolution
-// preview with its deadline on the published clock, failed previews and keeps, ejecting disks
-// until the first failure, and how every kind of action tile reads.
+// none paired, connecting twice), energy modes with their busy id and guards (the menu's and the
+// energy sheet's), the resolution preview with its deadline on the published clock, failed
+// previews and keeps, a preview while quitting, screen changes, ejecting disks until the first
+// failure, the clean-up service over the host, and how every kind of action tile reads.
 
 #include "app/model/AppModel.h"
 
+#include "services/CommandRunner.h"
 #include "support/AppModelFixture.h"
 #include "support/PrintTo.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +30,7 @@ namespace {
 
 constexpr DisplayID kExternal = 2;
 const QString kPreviewPending = QStringLiteral("请先保留或恢复上一次分辨率预览");
+const QString kEnergyWaits = QStringLiteral("请等待当前操作完成，再设置能耗模式");
 const QStringList kVolumes{QStringLiteral("workspace"), QStringLiteral("volumes")};
 const QStringList kDisplays{QStringLiteral("displays"), QStringLiteral("list")};
 const QStringList kBluetoothDevices{QStringLiteral("bluetooth"), QStringLiteral("devices")};
@@ -163,6 +169,64 @@ TEST_F(AppModelChoicesTest, AnEnergyModeIsSetWhileItsIdIsBusyAndAFailureReachesT
     EXPECT_TRUE(model->busy().isEmpty());
 }
 
+TEST_F(AppModelChoicesTest, TheSheetsEnergyWriteHoldsItsIdThroughoutAndReturnsTheConfirmingSnapshot) {
+    // The battery while the Mac runs on its adapter: the sheet sets any source.
+    EXPECT_TRUE(model->canChangeEnergy());
+    auto apply = model->applyEnergy(EnergyMode::low, PowerSource::battery);
+    EXPECT_EQ(model->busy(), QSet<QString>{QStringLiteral("energy")});
+    EXPECT_FALSE(model->canChangeEnergy());
+    EXPECT_EQ(model->actionStatus(action(QStringLiteral("energy"))), QStringLiteral("正在处理…"));
+
+    // Meanwhile the menu, a second write and a scene (whose low-power write would be refused)
+    // wait their turn.
+    model->chooseEnergy(EnergyMode::high, PowerSource::adapter);
+    EXPECT_EQ(model->pendingTasks(), 0);
+    EXPECT_EQ(awaitError(model->applyEnergy(EnergyMode::high, PowerSource::adapter)), kEnergyWaits);
+    const SceneDefinition saving(QStringLiteral("s"), QStringLiteral("省电"), QStringLiteral("moon"), QString(), 30,
+                                 {{SettingKey::lowpower, SettingValue::toggle(true)}}, {});
+    ASSERT_TRUE(await(model->beginSceneNow(saving)));
+    EXPECT_EQ(model->banner(), QStringLiteral("请等待当前操作完成"));
+    EXPECT_FALSE(model->engine().active());
+
+    const auto snapshot = await(std::move(apply));
+    ASSERT_TRUE(snapshot.has_value());
+    ASSERT_EQ(snapshot->profiles.front().source, PowerSource::battery);
+    EXPECT_EQ(snapshot->profiles.front().mode(), EnergyMode::low);
+    EXPECT_EQ(model->quickPower(), snapshot);
+    EXPECT_TRUE(model->busy().isEmpty());
+    EXPECT_TRUE(model->canChangeEnergy());
+    EXPECT_EQ(model->toast(), QString()) << "the sheet reports";
+
+    // A cancelled administrator prompt: the service's sentence, and "energy" is free again.
+    model->setBanner(QString());
+    ToolFault cancelled;
+    cancelled.tool = QStringLiteral("osascript");
+    cancelled.exitStatus = 1;
+    cancelled.errorOutput = QStringLiteral("0:84: execution error: User canceled. (-128)\n");
+    cancelled.times = 1;
+    host->scriptToolFault(cancelled);
+    EXPECT_EQ(awaitError(model->applyEnergy(EnergyMode::automatic, PowerSource::battery)), QStringLiteral("已取消管理员授权，未确认能耗模式修改"));
+    EXPECT_TRUE(model->busy().isEmpty());
+    EXPECT_EQ(model->banner(), QString()) << "the sheet shows it inline";
+}
+
+TEST_F(AppModelChoicesTest, APowerSnapshotReadAcrossTheSheetsWriteNeverReachesThePanel) {
+    // The panel's read of the power settings starts before the change and is held in its
+    // capability listing until the change has ended; then it is ended and answers a failure.
+    hangTool(QStringLiteral("pmset"), {QStringLiteral("-g"), QStringLiteral("cap")});
+    auto choices = model->refreshQuickChoices();
+    ASSERT_TRUE(spinUntil([&] { return valueAt(host->store().read(), {QStringLiteral("faults"), QStringLiteral("tools")}).toArray().isEmpty(); }))
+        << "the panel's listing is held";
+    const auto snapshot = await(model->applyEnergy(EnergyMode::high, PowerSource::adapter));
+    ASSERT_TRUE(snapshot.has_value());
+    CommandRunner::cancelAll();
+    ASSERT_TRUE(await(std::move(choices)));
+
+    EXPECT_EQ(model->quickPower(), snapshot) << "the confirming snapshot stands";
+    EXPECT_EQ(model->quickPowerError(), QString());
+    EXPECT_EQ(model->actionStatus(action(QStringLiteral("energy"))), QStringLiteral("高能耗"));
+}
+
 TEST_F(AppModelChoicesTest, EnergyAndResolutionChoicesWaitForEveryOtherOperation) {
     auto memory = memoryMac();
     settings = memory;
@@ -180,6 +244,10 @@ TEST_F(AppModelChoicesTest, EnergyAndResolutionChoicesWaitForEveryOtherOperation
     for (const Case &c : cases) {
         c.arrange();
         const QSet<QString> busy = model->busy();
+        const std::size_t runs = host->toolRuns().size();
+        EXPECT_FALSE(model->canChangeEnergy()) << c.name;
+        EXPECT_EQ(awaitError(model->applyEnergy(EnergyMode::high, PowerSource::adapter)), kEnergyWaits) << c.name;
+        EXPECT_EQ(host->toolRuns().size(), runs) << c.name << ": nothing was read or written";
         model->chooseEnergy(EnergyMode::high, PowerSource::adapter);
         model->chooseResolution(kExternal, 203);
         EXPECT_EQ(model->busy(), busy) << c.name;
@@ -190,6 +258,8 @@ TEST_F(AppModelChoicesTest, EnergyAndResolutionChoicesWaitForEveryOtherOperation
         ASSERT_TRUE(settle());
     }
     ASSERT_TRUE(await(model->shutdown()));
+    EXPECT_FALSE(model->canChangeEnergy());
+    EXPECT_EQ(awaitError(model->applyEnergy(EnergyMode::high, PowerSource::adapter)), QStringLiteral("青禾小舟正在退出，未更改能耗模式"));
     model->chooseEnergy(EnergyMode::high, PowerSource::adapter);
     model->chooseResolution(kExternal, 203);
     EXPECT_TRUE(model->busy().isEmpty());
@@ -287,6 +357,33 @@ TEST_F(AppModelChoicesTest, AFailedKeepLeavesThePreviewToRevertUnlessTheServiceD
     EXPECT_FALSE(model->resolutionDeadline());
 }
 
+TEST_F(AppModelChoicesTest, APreviewPressedWhileQuittingIsRefusedSoNothingOutlivesTheProcess) {
+    model->previewResolution(kExternal, 203);
+    ASSERT_EQ(externalMode(), 203);
+    auto quitting = model->shutdown();
+    EXPECT_EQ(externalMode(), 207) << "restored by the shut-down";
+
+    // The sheet's button, pressed while the application quits.
+    model->previewResolution(kExternal, 203);
+    EXPECT_EQ(externalMode(), 207);
+    EXPECT_FALSE(model->resolutionToken());
+    EXPECT_FALSE(model->displayModes().active());
+    EXPECT_FALSE(model->resolutionDeadline());
+    ASSERT_TRUE(await(std::move(quitting)));
+}
+
+TEST_F(AppModelChoicesTest, EveryScreenChangeIsAnnouncedOnceWhoeverMadeIt) {
+    QSignalSpy screens(model.get(), &AppModel::screensChanged);
+    model->previewResolution(kExternal, 203);
+    EXPECT_EQ(screens.count(), 0) << "after the change, not inside it";
+    ASSERT_TRUE(spinUntil([&] { return screens.count() == 1; }));
+
+    takeDisplayOffline(1);
+    ASSERT_TRUE(spinUntil([&] { return screens.count() == 2; }));
+    spin();
+    EXPECT_EQ(screens.count(), 2);
+}
+
 // MARK: Disks
 
 TEST_F(AppModelChoicesTest, EjectingStopsAtTheFirstDiskThatFails) {
@@ -326,6 +423,52 @@ TEST_F(AppModelChoicesTest, EjectingStopsAtTheFirstDiskThatFails) {
     model->eject({});
     EXPECT_TRUE(model->busy().isEmpty());
     EXPECT_EQ(model->pendingTasks(), 0);
+}
+
+// MARK: Failures where none was expected
+
+TEST_F(AppModelChoicesTest, ADamagedSystemStateLeavesNoIdBusyAndNoTaskRunning) {
+    model->refreshDevices();
+    ASSERT_FALSE(model->devices().empty());
+    // Every platform call of the simulated Mac now throws, the ones nobody expected to fail too.
+    const QString statePath = host->store().statePath();
+    const QByteArray state = readFile(statePath);
+    writeFile(statePath, "{");
+
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"connecting Bluetooth", [&] { model->connect(QStringLiteral("ac-3c-0b-12-34-56")); }},
+        {"ejecting", [&] { model->eject({QUrl::fromLocalFile(QStringLiteral("/Volumes/旅行备份"))}); }},
+        {"the refresh cycle", [&] { model->start(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setBanner(QString());
+        c.start();
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(model->busy().isEmpty());
+        EXPECT_TRUE(model->banner().contains(QStringLiteral("已损坏"))) << model->banner().toStdString();
+    }
+    EXPECT_FALSE(model->devices().empty()) << "the lists last read stay";
+
+    writeFile(statePath, state);
+}
+
+// MARK: Clean-up
+
+TEST_F(AppModelChoicesTest, TheCleanUpServiceWorksOnTheHostsUser) {
+    const QString home = host->userFolders().home();
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Library/Caches/com.apple.dt.Xcode/fsCachedData")));
+    const auto caches = await(model->cleanup().scanCaches());
+    ASSERT_TRUE(caches.has_value());
+    ASSERT_EQ(caches->size(), 1u);
+    EXPECT_EQ(caches->front().name, QStringLiteral("Xcode 应用缓存"));
+    EXPECT_EQ(await(model->cleanup().moveCachesToTrash(*caches)), 1);
+    EXPECT_TRUE(QFileInfo(model->cleanup().trashFolder() + QStringLiteral("/com.apple.dt.Xcode")).isDir());
+    EXPECT_FALSE(model->cleanup().xcodeIsRunning());
 }
 
 // MARK: How tiles read

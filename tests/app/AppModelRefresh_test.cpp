@@ -207,6 +207,80 @@ TEST_F(AppModelRefreshTest, ARefusedOrFailedSwitchOffKeepsTheEndTimeForALaterTic
     EXPECT_FALSE(model->preferences().awakeUntil);
 }
 
+TEST_F(AppModelRefreshTest, KeepAwakeStoresItsEndTimeOnlyOnceItsOwnWriteReadsOn) {
+    auto memory = memoryMac();
+    settings = memory;
+    make();
+
+    ASSERT_TRUE(await(model->keepAwake(30)));
+    EXPECT_EQ(memory->value(SettingKey::awake), on);
+    EXPECT_EQ(model->preferences().awakeUntil, now + 1800);
+    EXPECT_EQ(storedAwakeUntil(), now + 1800);
+    EXPECT_EQ(model->toast(), QStringLiteral("保持唤醒已开启"));
+
+    // Already on: the new duration is written through the same path and replaces the end time;
+    // none for 0.
+    now += 60;
+    ASSERT_TRUE(await(model->keepAwake(0)));
+    EXPECT_FALSE(model->preferences().awakeUntil);
+    EXPECT_FALSE(storedAwakeUntil());
+    ASSERT_TRUE(await(model->keepAwake(15)));
+    EXPECT_EQ(model->preferences().awakeUntil, now + 900);
+    EXPECT_EQ(memory->logOf(QStringLiteral("write awake on")).size(), 3);
+
+    // Not confirmed, or failed: nothing stored.
+    memory->set(SettingKey::awake, off);
+    memory->ignoreWrites(SettingKey::awake, 1);
+    ASSERT_TRUE(await(model->keepAwake(45)));
+    EXPECT_EQ(model->banner(), QStringLiteral("系统未能应用此设置，请稍后重试"));
+    memory->fail(MemoryGateway::Operation::write, SettingKey::awake, QStringLiteral("无法创建唤醒请求"), 1);
+    ASSERT_TRUE(await(model->keepAwake(60)));
+    EXPECT_EQ(model->banner(), QStringLiteral("无法创建唤醒请求"));
+    EXPECT_EQ(model->preferences().awakeUntil, now + 900);
+    EXPECT_TRUE(model->busy().isEmpty());
+}
+
+TEST_F(AppModelRefreshTest, KeepAwakeIsRefusedWhileTheTicksSwitchOffIsInFlight) {
+    auto memory = memoryMac();
+    memory->set(SettingKey::awake, on);
+    settings = memory;
+    make();
+    startExpired();
+
+    memory->suspend(MemoryGateway::Operation::write, SettingKey::awake);
+    timers.tick(1000ms);
+    ASSERT_TRUE(spinUntil([&] { return model->busy().contains(QStringLiteral("awake")); }));
+    ASSERT_TRUE(await(model->keepAwake(30))) << "refused at once";
+    EXPECT_EQ(model->preferences().awakeUntil, now - 1);
+
+    memory->release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(memory->value(SettingKey::awake), off);
+    EXPECT_FALSE(model->preferences().awakeUntil) << "no end time left for a Mac that no longer stays awake";
+    EXPECT_EQ(memory->logOf(QStringLiteral("write awake")), QStringList{QStringLiteral("write awake off")});
+}
+
+TEST_F(AppModelRefreshTest, KeepAwakeFinishesByItselfWhenNothingWaitsForIt) {
+    auto memory = memoryMac();
+    settings = memory;
+    make();
+    model->present(SheetRoute::detail(QStringLiteral("awake")));
+
+    memory->suspend(MemoryGateway::Operation::write, SettingKey::awake);
+    {
+        // The sheet's task is gone with the sheet.
+        QCoro::Task<> pressed = model->keepAwake(120);
+        Q_UNUSED(pressed);
+    }
+    model->setSheet(std::nullopt);
+    now += 5;
+    memory->release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(memory->value(SettingKey::awake), on);
+    EXPECT_EQ(model->preferences().awakeUntil, now + 7200) << "from the moment it read on";
+    EXPECT_EQ(storedAwakeUntil(), now + 7200);
+}
+
 TEST_F(AppModelRefreshTest, EachToastShowsForThreeSecondsAfterTheLastOne) {
     make();
     model->notify(QStringLiteral("深色模式已开启"));
@@ -232,9 +306,9 @@ TEST_F(AppModelRefreshTest, APresentedSheetShowsInTheWindowInUse) {
     EXPECT_FALSE(model->sheetClosingBlocked());
     EXPECT_THAT(order, ElementsAre(QStringLiteral("sheet")));
 
+    model->setSheet(std::nullopt);
     order.clear();
     model->setPresentationSurface(QStringLiteral("panel"));
-    model->setSheetClosingBlocked(true);
     model->present(SheetRoute::energy());
     EXPECT_EQ(model->sheetHost(), QStringLiteral("panel"));
     EXPECT_THAT(order, ElementsAre(QStringLiteral("showPanel"), QStringLiteral("sheet")));
@@ -244,6 +318,38 @@ TEST_F(AppModelRefreshTest, APresentedSheetShowsInTheWindowInUse) {
     model->setSheetClosingBlocked(true);
     model->setSheet(std::nullopt);
     EXPECT_FALSE(model->sheetClosingBlocked()) << "every assignment clears it";
+}
+
+TEST_F(AppModelRefreshTest, ASheetBusyWithItsOperationIsNeitherReplacedNorClosedByAnother) {
+    make();
+    model->present(SheetRoute::trash());
+    model->setSheetClosingBlocked(true);
+    QSignalSpy changes(model.get(), &AppModel::sheetChanged);
+
+    // Another sheet is refused with the alert sound; the same one again changes nothing.
+    model->present(SheetRoute::energy());
+    EXPECT_EQ(host->beeps(), 1u);
+    model->present(SheetRoute::trash());
+    EXPECT_EQ(host->beeps(), 1u);
+    EXPECT_EQ(model->sheet(), SheetRoute::trash());
+    EXPECT_TRUE(model->sheetClosingBlocked());
+    EXPECT_EQ(changes.count(), 0);
+
+    // A sheet that finishes closes only itself.
+    model->closeSheet(SheetRoute::energy());
+    EXPECT_EQ(model->sheet(), SheetRoute::trash());
+    model->closeSheet(SheetRoute::trash());
+    EXPECT_EQ(model->sheet(), std::nullopt);
+    EXPECT_FALSE(model->sheetClosingBlocked());
+
+    // Its late completion leaves a sheet shown after it alone, and so does one with no sheet.
+    model->present(SheetRoute::help());
+    model->closeSheet(SheetRoute::trash());
+    EXPECT_EQ(model->sheet(), SheetRoute::help());
+    model->setSheet(std::nullopt);
+    model->closeSheet(SheetRoute::trash());
+    EXPECT_EQ(model->sheet(), std::nullopt);
+    EXPECT_EQ(host->beeps(), 1u);
 }
 
 TEST_F(AppModelRefreshTest, NavigatingShowsThePageWithItsSearchCleared) {

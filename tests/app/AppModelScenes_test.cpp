@@ -11,6 +11,7 @@
 #include "support/AppModelFixture.h"
 #include "support/PrintTo.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -141,14 +142,16 @@ TEST_F(AppModelScenesTest, MoveSwapsWithTheEntryOffsetAwayOnlyInsideTheList) {
     }
 }
 
-TEST_F(AppModelScenesTest, ADroppedFavoriteLandsInFrontOfTheTargetAfterTwoSaves) {
+TEST_F(AppModelScenesTest, ADroppedFavoriteLandsInFrontOfTheTargetInOneSave) {
     makeInMemory();
     const QStringList start{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     setFavorites(start);
-    // Dropped on the entry right before it.
+    // Dropped on the entry right before it: never a list without it, on disk or in a view.
+    int assigned = 0;
+    QObject::connect(model.get(), &AppModel::preferencesAssigned, [&] { ++assigned; });
     model->moveDropped(QStringLiteral("c"), QStringLiteral("b"));
-    EXPECT_THAT(saved, ElementsAre(QStringList{QStringLiteral("a"), QStringLiteral("b")},
-                                   QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b")}));
+    EXPECT_THAT(saved, ElementsAre(QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b")}));
+    EXPECT_EQ(assigned, 1);
     // Dropped on an entry further down.
     setFavorites(start);
     model->moveDropped(QStringLiteral("a"), QStringLiteral("c"));
@@ -189,6 +192,31 @@ TEST_F(AppModelScenesTest, SavingASceneReplacesItInPlaceOrAppendsItAndAnInvalidO
     EXPECT_EQ(message, kIncomplete);
     EXPECT_EQ(model->preferences().scenes, expected);
     EXPECT_THAT(saved, IsEmpty());
+}
+
+TEST_F(AppModelScenesTest, ASceneThatCouldNotBeWrittenIsThrownNotBanneredAndTheNextSaveWritesIt) {
+    makeInMemory();
+    // A folder where "Preferences.json" belongs.
+    ASSERT_TRUE(QFile::remove(dataFile(QStringLiteral("Preferences.json"))));
+    ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("Preferences.json/inside"))));
+    const SceneDefinition added = scene(QStringLiteral("new"), {{SettingKey::mic, on}});
+
+    QString message;
+    try {
+        model->saveScene(added);
+    } catch (const Error &error) {
+        message = userDescription(error);
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("保存设置失败："))) << message.toStdString();
+    EXPECT_EQ(model->banner(), QString()) << "said once, by the editor";
+    EXPECT_EQ(model->preferences().scenes.back(), added) << "kept in memory";
+    EXPECT_EQ(saved.size(), 1u) << "the delegate hears of the change";
+
+    ASSERT_TRUE(QDir(dataFile(QStringLiteral("Preferences.json"))).removeRecursively());
+    model->saveScene(added);
+    ASSERT_TRUE(storedPreferences());
+    EXPECT_EQ(storedPreferences()->scenes, model->preferences().scenes);
+    EXPECT_EQ(model->banner(), QString());
 }
 
 TEST_F(AppModelScenesTest, ASummaryListsTheSettingsInKeyOrderThenTheActions) {
@@ -253,7 +281,8 @@ TEST_F(AppModelScenesTest, AStartAppliesTheSettingsPublishesTheQueueAndStepsThro
     now += 42;
 
     model->beginScene(evening);
-    EXPECT_FALSE(model->sceneStarting()) << "the start runs in a task of its own";
+    EXPECT_TRUE(model->sceneStarting()) << "taken at the call; the start runs in a task of its own";
+    EXPECT_FALSE(model->engine().active());
     ASSERT_TRUE(settle());
 
     EXPECT_THAT(starting, ElementsAre(true, false));
@@ -284,6 +313,39 @@ TEST_F(AppModelScenesTest, AStartAppliesTheSettingsPublishesTheQueueAndStepsThro
     EXPECT_FALSE(model->sceneActionQueue());
     EXPECT_EQ(model->toast(), QStringLiteral("场景操作列表已结束"));
     EXPECT_TRUE(model->isSceneRunning(evening)) << "its run goes on";
+}
+
+TEST_F(AppModelScenesTest, TwoClicksInOneTurnStartOnceAndEndOnceWithoutARefusal) {
+    makeInMemory();
+    const SceneDefinition evening = scene(QStringLiteral("evening"), {{SettingKey::dark, on}}, {QStringLiteral("lock")});
+    model->beginScene(evening);
+    model->beginScene(evening);
+    EXPECT_EQ(model->pendingTasks(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(model->banner(), QString());
+    EXPECT_EQ(model->toast(), QStringLiteral("已进入场景evening"));
+    EXPECT_EQ(memory->logOf(QStringLiteral("writeScene dark")).size(), 1);
+
+    // The change is announced with the engine already busy, so views disable at once.
+    std::vector<bool> busyWhenAnnounced;
+    QObject::connect(model.get(), &AppModel::engineChanged, [&] { busyWhenAnnounced.push_back(model->engine().busy()); });
+    memory->suspend(MemoryGateway::Operation::read, SettingKey::dark);
+    auto first = model->endScene();
+    auto second = model->endScene();
+    EXPECT_THAT(busyWhenAnnounced, ElementsAre(true));
+    ASSERT_TRUE(await(std::move(second))) << "the restore under way answers it";
+    memory->release();
+    ASSERT_TRUE(await(std::move(first)));
+    EXPECT_EQ(model->banner(), QString());
+    EXPECT_EQ(model->toast(), QStringLiteral("已恢复场景设置，并保留手动调整"));
+    EXPECT_EQ(memory->logOf(QStringLiteral("writeScene dark")).size(), 2) << "applied once, restored once";
+    EXPECT_FALSE(model->engine().active());
+
+    // A queued start that fails still lowers the flag.
+    model->beginScene(scene(QStringLiteral("empty"), {}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(model->banner(), kIncomplete);
+    EXPECT_FALSE(model->sceneStarting());
 }
 
 TEST_F(AppModelScenesTest, AnotherStartWhileAScenesRunOrQueueIsInForceAsksToReplaceIt) {

@@ -152,6 +152,43 @@ TEST_F(AppModelStartupTest, AJournalThatCannotBeLoadedIsCopiedAsideAndItsMessage
     EXPECT_EQ(readFile(dataFile(QStringLiteral("Preferences") + kBackupSuffix)), QByteArray("corrupt"));
 }
 
+TEST_F(AppModelStartupTest, AJournalThatCannotBeCopiedAsideHoldsSceneStartsBackUntilACopyExists) {
+    const QByteArray journal = "{\"id\": \"broken\"}";
+    const QString journalPath = dataFile(QStringLiteral("SceneRecovery.json"));
+    const QString backup = dataFile(QStringLiteral("SceneRecovery") + kBackupSuffix);
+    writeFile(journalPath, journal);
+    ASSERT_TRUE(QDir().mkpath(backup));
+    settings = memoryMac();
+    make();
+    ASSERT_TRUE(model->banner().startsWith(kRecovery)) << model->banner().toStdString();
+
+    // Refused with the file named, both directly and from a click; nothing applied or written.
+    const SceneDefinition awake(QStringLiteral("a"), QStringLiteral("醒着"), QStringLiteral("cup.and.saucer"), QString(), 30,
+                                {{SettingKey::awake, SettingValue::toggle(true)}}, {});
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "beginScene" : "beginSceneNow");
+        model->setBanner(QString());
+        if (click) {
+            model->beginScene(awake);
+            ASSERT_TRUE(settle());
+        } else {
+            ASSERT_TRUE(await(model->beginSceneNow(awake)));
+        }
+        EXPECT_TRUE(model->banner().startsWith(QStringLiteral("场景恢复记录无法读取且备份失败"))) << model->banner().toStdString();
+        EXPECT_TRUE(model->banner().contains(journalPath));
+        EXPECT_FALSE(model->engine().active());
+        EXPECT_FALSE(model->sceneStarting());
+        EXPECT_EQ(readFile(journalPath), journal);
+    }
+
+    // Once the copy can be made, the next start makes it first and goes on.
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    ASSERT_TRUE(await(model->beginSceneNow(awake)));
+    EXPECT_EQ(readFile(backup), journal);
+    EXPECT_TRUE(model->engine().active());
+    EXPECT_EQ(model->toast(), QStringLiteral("已进入醒着"));
+}
+
 TEST_F(AppModelStartupTest, AJournalLeftBehindAwaitsRecoveryAndTheStoredPreferencesAreSanitised) {
     SceneRun run(SceneDefinition::defaults().front(), kLaunch - 600);
     FileSceneJournal(dataFile(QStringLiteral("SceneRecovery.json"))).save(run);

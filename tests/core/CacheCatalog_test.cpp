@@ -56,7 +56,9 @@ protected:
     }
 
     // Scans under a locale given explicitly, so that the order does not depend on the machine's.
-    std::vector<CacheCandidate> scan() const { return CacheCatalog(home, QLocale(QLocale::English, QLocale::UnitedStates)).scan(); }
+    std::vector<CacheCandidate> scan(const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates)) const {
+        return CacheCatalog(home, locale).scan();
+    }
 
     static QStringList namesOf(const std::vector<CacheCandidate> &candidates) {
         QStringList names;
@@ -115,12 +117,17 @@ TEST_F(CacheCatalogTest, ScanFindsTheAllowedFoldersInFileBrowserOrder) {
     makeFolder(xcodeCache);
     makeFolder(xcodeCache + QStringLiteral("/sub"));
 
-    const auto candidates = scan();
-    EXPECT_THAT(namesOf(candidates), ElementsAre(QStringLiteral("alpha-jkl / Build"), QStringLiteral("CompilationCache.noindex"),
-                                                 QStringLiteral("ModuleCache.noindex"), QStringLiteral("proj9-def / Build"),
-                                                 QStringLiteral("proj9-def / Index.noindex"), QStringLiteral("proj10-abc / Build"),
-                                                 QStringLiteral("Xcode 应用缓存"), QStringLiteral("Zeta-ghi / Index.noindex")));
-    EXPECT_EQ(candidates[0].id(), derivedData + QStringLiteral("/alpha-jkl/Build"));
+    // The same order under the C locale (LC_ALL=C), whose collator has no numeric mode, as under
+    // locales whose collators count.
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China), QLocale::c()}) {
+        const auto candidates = scan(locale);
+        EXPECT_THAT(namesOf(candidates), ElementsAre(QStringLiteral("alpha-jkl / Build"), QStringLiteral("CompilationCache.noindex"),
+                                                     QStringLiteral("ModuleCache.noindex"), QStringLiteral("proj9-def / Build"),
+                                                     QStringLiteral("proj9-def / Index.noindex"), QStringLiteral("proj10-abc / Build"),
+                                                     QStringLiteral("Xcode 应用缓存"), QStringLiteral("Zeta-ghi / Index.noindex")))
+            << locale.name().toStdString();
+        EXPECT_EQ(candidates[0].id(), derivedData + QStringLiteral("/alpha-jkl/Build"));
+    }
 }
 
 TEST_F(CacheCatalogTest, SizesAreAllocatedBlocksOfRegularFilesOnly) {

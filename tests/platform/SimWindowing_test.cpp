@@ -1,9 +1,12 @@
-// The simulated host's screens (those of its displays), its counted beeps and the window
-// attributes it records.
+// The simulated host's screens (those of its displays) and the changes of their parameters, its
+// counted beeps and the window attributes it records.
 
 #include "platform/sim/SimHost.h"
+#include "services/CommandRunner.h"
+#include "support/Async.h"
 #include "support/SimHostFixture.h"
 
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QWindow>
 
@@ -49,6 +52,49 @@ TEST_F(SimWindowingTest, ScreensFollowTheDisplaysAndTheirModes) {
     EXPECT_THAT(host->screens().frames(), ElementsAre(QRect(0, 0, 1920, 1080)));
     setDisplayField(*host, 2, QStringLiteral("active"), false);
     EXPECT_THAT(host->screens().frames(), IsEmpty());
+}
+
+TEST_F(SimWindowingTest, ScreenParameterChangesAreToldOnceAfterwardsWhoeverMadeThem) {
+    int told = 0;
+    host->screens().observeParameters([&] { ++told; });
+    const DisplayMode smaller = host->displays().allModes(2).at(2);
+
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool inProcess;  // made by a call of this process, which must return before anyone is told
+    };
+    const Case cases[] = {
+        {"a mode switched for the session", [&] { ASSERT_EQ(host->displays().setMode(2, smaller), kSuccess); }, true},
+        {"a display going offline", [&] { setDisplayField(*host, 1, QStringLiteral("online"), false); }, true},
+        {"and coming back", [&] { setDisplayField(*host, 1, QStringLiteral("online"), true); }, true},
+        {"displays put to sleep by the power tool",
+         [&] { ASSERT_TRUE(await(CommandRunner::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("displaysleepnow")}, 30))); }, false},
+        {"the Mac waking", [&] { host->wake(); }, true},
+        {"a display joining a mirror set", [&] { setDisplayField(*host, 2, QStringLiteral("mirrored"), true); }, true},
+    };
+    for (const Case &c : cases) {
+        const int before = told;
+        c.change();
+        if (c.inProcess) {
+            EXPECT_EQ(told, before) << c.name << ": told inside the call";
+        }
+        ASSERT_TRUE(spinUntil([&] { return told > before; })) << c.name;
+        spin();
+        EXPECT_EQ(told, before + 1) << c.name;
+    }
+
+    // Anything else changes: nobody is told. The state's folder changes for this test's own
+    // watcher and for the host's at the same moment, so once this one has heard of it, the
+    // host's has too.
+    QFileSystemWatcher written({host->folder()});
+    bool seen = false;
+    QObject::connect(&written, &QFileSystemWatcher::directoryChanged, [&] { seen = true; });
+    host->setPreference(QStringLiteral("com.apple.dock"), QStringLiteral("autohide"), PreferenceValue::boolean(true));
+    ASSERT_TRUE(spinUntil([&] { return seen; }));
+    spin();
+    spin();
+    EXPECT_EQ(told, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(SimWindowingTest, CountsBeepsAndRecordsWindowAttributes) {

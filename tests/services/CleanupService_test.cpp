@@ -1,5 +1,6 @@
 // Moving Xcode caches to the simulated user's Trash: the scan, the move one by one with a check
-// right before each, the partial result, and whether Xcode runs.
+// right before each, the partial result, and whether Xcode runs. Emptying the Trash through the
+// Finder's script, run by the simulated osascript, and its failures.
 
 #include "services/CleanupService.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -156,6 +158,67 @@ TEST_F(CleanupServiceTest, AsksTheRunningApplicationsWhetherXcodeRunsEachTime) {
     EXPECT_TRUE(service->xcodeIsRunning());
     host->store().update([](QJsonObject &state) { terminateApplications(state, QStringLiteral("Xcode")); });
     EXPECT_FALSE(service->xcodeIsRunning());
+}
+
+// MARK: Emptying the Trash
+
+TEST_F(CleanupServiceTest, TheFinderEmptiesTheTrashAndNothingALinkInItLeadsTo) {
+    EXPECT_EQ(service->trashFolder(), home + QStringLiteral("/.Trash"));
+    ASSERT_TRUE(await(service->emptyTrash(CleanupService::kEmptyTrashTimeout))) << "no Trash folder yet";
+
+    QTemporaryDir outside;
+    const QString kept = outside.filePath(QStringLiteral("kept.txt"));
+    write(kept);
+    const QString folder = service->trashFolder();
+    write(folder + QStringLiteral("/report.pdf"));
+    write(folder + QStringLiteral("/.DS_Store"));
+    write(folder + QStringLiteral("/DerivedData 2/App-abc/Build/app.o"));
+    ASSERT_TRUE(QFile::link(kept, folder + QStringLiteral("/kept link")));
+    ASSERT_TRUE(QFile::link(outside.path(), folder + QStringLiteral("/outside link")));
+
+    ASSERT_TRUE(await(service->emptyTrash(CleanupService::kEmptyTrashTimeout)));
+    EXPECT_THAT(trash(), ::testing::IsEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "the Trash itself stays";
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "links are removed, not followed";
+
+    // A Trash that leads out of the simulated Mac is not emptied.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), folder));
+    EXPECT_TRUE(awaitError(service->emptyTrash(CleanupService::kEmptyTrashTimeout)).contains(QStringLiteral("not a folder inside its host")));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+TEST_F(CleanupServiceTest, AFailureToEmptyTheTrashIsTheRunnersSentenceAndLeavesItAsItWas) {
+    write(service->trashFolder() + QStringLiteral("/report.pdf"));
+    const QString automationDenied =
+        QStringLiteral("自动化访问尚未允许。请在系统设置 → 隐私与安全性 → 自动化中允许青禾小舟控制“系统事件”或所选应用。");
+    struct Case {
+        const char *name;
+        ToolFault fault;
+        double timeout;
+        QString message;
+    };
+    const Case cases[] = {
+        {"automation not allowed",
+         {QStringLiteral("osascript"), {}, 1, QString(), QStringLiteral("0:40: execution error: Not authorized to send Apple events to Finder. (-1743)\n")},
+         CleanupService::kEmptyTrashTimeout, automationDenied},
+        {"the script fails",
+         {QStringLiteral("osascript"), {}, 1, QString(), QStringLiteral("0:40: execution error: Finder got an error: Connection is invalid. (-609)\n")},
+         CleanupService::kEmptyTrashTimeout, QStringLiteral("0:40: execution error: Finder got an error: Connection is invalid. (-609)")},
+        {"the Finder never answers", {QStringLiteral("osascript"), {}, std::nullopt, QString(), QString(), 0, true}, 0.2,
+         QStringLiteral("操作未完成或已超时（15）")},
+    };
+    for (const Case &c : cases) {
+        ToolFault fault = c.fault;
+        fault.times = 1;
+        host->scriptToolFault(fault);
+        EXPECT_EQ(awaitError(service->emptyTrash(c.timeout)), c.message) << c.name;
+        EXPECT_EQ(trash(), QStringList{QStringLiteral("report.pdf")}) << c.name;
+    }
+    // The script the Finder was sent, each time.
+    const std::vector<ToolRun> runs = host->toolRuns();
+    ASSERT_EQ(runs.size(), std::size(cases));
+    EXPECT_EQ(runs.back().arguments, (QStringList{QStringLiteral("-e"), QStringLiteral("tell application \"Finder\" to empty trash")}));
 }
 
 } // namespace

@@ -34,6 +34,50 @@ namespace {
 
 const WindowAttributes kCleanerAttributes{1000, 257, false};
 
+// The cleaner's real windows, until the one numbered `failAt` (counted from 1 over the life of
+// the factory) cannot be made. Notes the number of every window that goes, with the keyboard
+// taps still switched on at that moment.
+class FailingWindows final : public CleanerWindowFactory {
+public:
+    FailingWindows(CleanerWindowFactory &real, SimHost &host) : m_real(real), m_host(host) {}
+
+    std::unique_ptr<CleanerWindow> showCleaningWindow(ScreenCleaner &cleaner, const QRect &screenFrame) override {
+        count();
+        return note(m_real.showCleaningWindow(cleaner, screenFrame));
+    }
+    std::unique_ptr<CleanerWindow> showKeyboardLockPanel(ScreenCleaner &cleaner, const QRect &screenFrame) override {
+        count();
+        return note(m_real.showKeyboardLockPanel(cleaner, screenFrame));
+    }
+
+    int failAt = 0;
+    std::vector<std::pair<int, std::size_t>> gone;
+
+private:
+    class Noted final : public CleanerWindow {
+    public:
+        Noted(std::unique_ptr<CleanerWindow> window, FailingWindows &owner, int number)
+            : m_window(std::move(window)), m_owner(owner), m_number(number) {}
+        ~Noted() override { m_owner.gone.emplace_back(m_number, m_owner.m_host.enabledEventTaps()); }
+
+    private:
+        std::unique_ptr<CleanerWindow> m_window;
+        FailingWindows &m_owner;
+        int m_number;
+    };
+
+    void count() {
+        if (++m_count == failAt) throw VantermoorError(QStringLiteral("无法显示清洁窗口"));
+    }
+    std::unique_ptr<CleanerWindow> note(std::unique_ptr<CleanerWindow> window) {
+        return std::make_unique<Noted>(std::move(window), *this, m_count);
+    }
+
+    CleanerWindowFactory &m_real;
+    SimHost &m_host;
+    int m_count = 0;
+};
+
 class ScreenCleanerTest : public SimHostFixture {
 protected:
     void SetUp() override {
@@ -215,6 +259,53 @@ TEST_F(ScreenCleanerTest, EndsAfterThreeMinutesOrWhenTheSystemSwitchesTheTapOff)
         EXPECT_THAT(shown(), IsEmpty());
     }
     EXPECT_THAT(told, ElementsAre(true, false, true, false, true, false));
+}
+
+TEST_F(ScreenCleanerTest, AFailedBeginFreesWhatItTookInReverseOrderAndPassesTheFailureOn) {
+    FailingWindows failing(*windows, *host);
+    ScreenCleaner cleaner(host->accessibility(), host->eventTaps(), host->screens(), failing,
+                          CleanerTiming{[this] { return clock; }, std::chrono::milliseconds(1)});
+    cleaner.activeChanged = [this](bool active) { told.push_back(active); };
+    // The last activation was a keyboard lock; a failed begin keeps what it showed.
+    cleaner.begin(true);
+    cleaner.end();
+    told.clear();
+    const auto expectIdle = [&](const char *when) {
+        EXPECT_FALSE(cleaner.active()) << when;
+        EXPECT_TRUE(cleaner.keyboardOnly()) << when;
+        EXPECT_THAT(shown(), IsEmpty()) << when;
+        EXPECT_EQ(host->enabledEventTaps(), 0u) << when;
+        EXPECT_EQ(key(eventtap::kKeyDown, keycode::kA), TapVerdict::Pass) << when;
+        // Nothing of the failed activation ticks or ends later.
+        clock += 200;
+        spin();
+        EXPECT_THAT(told, IsEmpty()) << when;
+    };
+
+    // The second screen's window cannot be made: the first window goes, then the keyboard tap.
+    failing.failAt = 3;
+    EXPECT_EQ(failure([&] { cleaner.begin(false); }), QStringLiteral("无法显示清洁窗口"));
+    EXPECT_THAT(failing.gone, ElementsAre(std::pair(1, 0u), std::pair(2, 1u)));
+    expectIdle("a window failed");
+
+    // The screens cannot be read (a damaged display entry): no window was made, the tap is freed.
+    const QJsonArray displays = arrayAt(host->store().read(), {QStringLiteral("displays"), QStringLiteral("list")});
+    host->store().update([&](QJsonObject &state) {
+        QJsonArray damaged = displays;
+        QJsonObject entry = damaged.at(0).toObject();
+        entry.insert(QStringLiteral("online"), QStringLiteral("yes"));
+        damaged.replace(0, entry);
+        setValueAt(state, {QStringLiteral("displays"), QStringLiteral("list")}, damaged);
+    });
+    EXPECT_THAT(failure([&] { cleaner.begin(false); }).toStdString(), ::testing::HasSubstr("online"));
+    expectIdle("the screens could not be read");
+
+    // Mended, the next begin covers both screens.
+    host->store().update([&](QJsonObject &state) { setValueAt(state, {QStringLiteral("displays"), QStringLiteral("list")}, displays); });
+    cleaner.begin(false);
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_THAT(told, ElementsAre(true));
+    cleaner.end();
 }
 
 TEST_F(ScreenCleanerTest, WithoutAScreenASecondBeginStartsNothingAndEndFreesTheKeyboard) {

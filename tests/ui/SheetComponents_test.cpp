@@ -10,6 +10,7 @@
 #include "ui/style/ButtonStyles.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -73,6 +74,8 @@ TEST_F(SheetComponentsTest, CancelAndEscapeCloseTheSheetOnlyWhenNotBlocked) {
     for (const Case &c : {Case{"click", false, false}, Case{"Escape", false, true}, Case{"blocked, click", true, false},
                           Case{"blocked, Escape", true, true}}) {
         SCOPED_TRACE(c.name);
+        // The sheet of the case before has gone with its window.
+        model->setSheet(std::nullopt);
         model->present(SheetRoute::help());
         SheetWindow sheet(*model, c.blocked);
         EXPECT_FALSE(model->sheetClosingBlocked()) << "nothing is copied before the bar shows";
@@ -110,12 +113,27 @@ TEST_F(SheetComponentsTest, AHiddenBarLeavesTheFlagToTheSheetNowShown) {
     SheetWindow closed(*model, true);
     closed.show();
     closed.window.hide();
+    model->setSheet(std::nullopt);
     // Another sheet is shown and blocks closing; the operation of the closed one ends later.
     model->present(SheetRoute::trash());
     SheetWindow shown(*model, true);
     shown.show();
     closed.bar->setBlocked(false);
     EXPECT_TRUE(model->sheetClosingBlocked());
+}
+
+TEST_F(SheetComponentsTest, CancelTouchesNothingOnceTheSheetChangeHasDeletedTheBar) {
+    // A presenter may delete the sheet, bar and all, the moment the sheet changes.
+    auto *window = new QWidget;
+    QPointer<SheetActions> bar = new SheetActions(*model, QStringLiteral("取消"), false, {}, {}, window);
+    window->show();
+    QObject::connect(model.get(), &AppModel::sheetChanged, window, [&] { delete bar.data(); });
+    model->setSheetClosingBlocked(true);
+    bar->cancelButton()->click();
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_FALSE(sheetOpen());
+    EXPECT_FALSE(model->sheetClosingBlocked());
+    delete window;
 }
 
 TEST_F(SheetComponentsTest, TheBarStylesItsButtonsBySlot) {

@@ -10,6 +10,8 @@
 #include "support/PrintTo.h"
 #include "support/SimHostFixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,7 +39,7 @@ protected:
                          [this](const QString &name, const QVariant &object) {
                              if (name == notification::kShortcutRecordingChanged) posted.push_back(object.toBool());
                          });
-        recorder = new ShortcutRecorder(host->systemSound(), kOptionSpace, [this](const Hotkey &hotkey) {
+        recorder = new ShortcutRecorder(host->keyboard(), host->systemSound(), kOptionSpace, [this](const Hotkey &hotkey) {
             recorded.push_back(hotkey);
             return accept;
         });
@@ -120,6 +122,37 @@ TEST_F(ShortcutRecorderTest, LabelsKeysByTheirNamesCharactersOrDisplayNames) {
     EXPECT_EQ(host->beeps(), 0u);
 }
 
+TEST_F(ShortcutRecorderTest, RecordsThePhysicalKeyOfTheLayoutInUseAndNamesWhatItTypes) {
+    // A Mac with a German keyboard, where Z and Y swap places: the key labelled Z is the one a US
+    // layout calls Y (16), and the Mac's event says so.
+    const NativeKeyboard mac;
+    auto *german = new ShortcutRecorder(mac, host->systemSound(), std::nullopt, [this](const Hotkey &hotkey) {
+        recorded.push_back(hotkey);
+        return true;
+    });
+    window.layout()->addWidget(german);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, std::uint32_t virtualKey, const QString &text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, 0, virtualKey, 0, text);
+        QApplication::sendEvent(german->button(), &event);
+    };
+
+    QTest::mouseClick(german->button(), Qt::LeftButton);
+    press(Qt::Key_Z, Qt::MetaModifier | Qt::AltModifier, 16, QStringLiteral("z"));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], (Hotkey{16, hotkey::kControl | hotkey::kOption, QStringLiteral("⌃ ⌥ Z")}));
+    EXPECT_EQ(german->button()->text(), QStringLiteral("⌃ ⌥ Z"));
+
+    // The menu's ⌘Z is on the key at the US layout's Z (6), labelled Y here; ⌘ with the key
+    // labelled Z is free.
+    QTest::mouseClick(german->button(), Qt::LeftButton);
+    press(Qt::Key_Y, Qt::ControlModifier, 6, QStringLiteral("y"));
+    EXPECT_EQ(german->button()->text(), QStringLiteral("请避开应用菜单快捷键"));
+    EXPECT_EQ(host->beeps(), 1u);
+    press(Qt::Key_Z, Qt::ControlModifier, 16, QStringLiteral("z"));
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[1], (Hotkey{16, hotkey::kCommand, QStringLiteral("⌘ Z")}));
+}
+
 TEST_F(ShortcutRecorderTest, BeepsAtKeysWithoutAModifierAndAtMenuShortcutsAndKeepsRecording) {
     click();
     // A modifier going down alone is no key press yet.
@@ -167,7 +200,93 @@ TEST_F(ShortcutRecorderTest, EscapeOrAClickElsewhereEndsTheRecordingOnceWithTheE
     // Going away in the middle of a recording ends it too.
     click();
     delete recorder;
+    spin();
     EXPECT_THAT(posted, ElementsAre(true, false, true, false, true, false));
+}
+
+TEST_F(ShortcutRecorderTest, AWindowHiddenOrClosedMidRecordingEndsItAndTheShortcutsComeBack) {
+    HotkeyManager manager(host->hotKeys());
+    manager.install({{QStringLiteral("panel"), kOptionSpace}}, [](const QString &) {});
+    for (const bool closing : {false, true}) {
+        click();
+        ASSERT_EQ(host->registeredHotKeys(), 0u);
+        if (closing) {
+            window.close();
+        } else {
+            window.hide();
+        }
+        spin();
+        EXPECT_EQ(host->registeredHotKeys(), 1u) << closing;
+        EXPECT_EQ(button()->text(), QStringLiteral("⌥ Space")) << closing;
+        EXPECT_FALSE(manager.suspended()) << closing;
+        // Shown again, the control is at rest and a key press records nothing.
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        press(Qt::Key_K, Qt::AltModifier);
+        EXPECT_TRUE(recorded.empty()) << closing;
+    }
+    EXPECT_THAT(posted, ElementsAre(true, false, true, false));
+}
+
+// A settings page or window holding a recorder: notes when its own part is gone, so that what
+// reaches it afterwards, while its base classes are still being destroyed, shows.
+class Owner final : public QWidget {
+public:
+    explicit Owner(bool &destroying, QWidget *parent = nullptr) : QWidget(parent), m_destroying(destroying) {}
+    ~Owner() override { m_destroying = true; }
+
+private:
+    bool &m_destroying;
+};
+
+TEST_F(ShortcutRecorderTest, ARecorderDestroyedMidRecordingEndsItOnceItsOwnerIsGone) {
+    HotkeyManager manager(host->hotKeys());
+    manager.install({{QStringLiteral("panel"), kOptionSpace}}, [](const QString &) {});
+    bool destroying = false;
+    std::vector<bool> reachedWhileDestroying;
+    QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, &window,
+                     [&](const QString &, const QVariant &) { reachedWhileDestroying.push_back(destroying); });
+    manager.errorsChanged = [&](const QStringList &) { reachedWhileDestroying.push_back(destroying); };
+
+    // The page inside a window, and a window of its own.
+    for (const bool ownWindow : {false, true}) {
+        destroying = false;
+        reachedWhileDestroying.clear();
+        auto *owner = new Owner(destroying, ownWindow ? nullptr : &window);
+        auto *inside = new ShortcutRecorder(host->keyboard(), host->systemSound(), kOptionSpace, nullptr, owner);
+        if (ownWindow) {
+            owner->show();
+            owner->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+        } else {
+            window.layout()->addWidget(owner);
+            owner->show();
+        }
+        QTest::mouseClick(inside->button(), Qt::LeftButton);
+        ASSERT_EQ(host->registeredHotKeys(), 0u);
+        reachedWhileDestroying.clear();
+
+        delete owner;
+        EXPECT_THAT(reachedWhileDestroying, IsEmpty()) << ownWindow;
+        spin();
+        // The end of the recording, then the registration it brings back, after the destruction.
+        EXPECT_THAT(reachedWhileDestroying, ElementsAre(true, true)) << ownWindow;
+        EXPECT_EQ(host->registeredHotKeys(), 1u) << ownWindow;
+    }
+
+    // Another recording that begins before that end is posted posts it first: the shortcuts
+    // stay suspended for the new one.
+    auto *gone = new ShortcutRecorder(host->keyboard(), host->systemSound(), kOptionSpace, nullptr);
+    window.layout()->addWidget(gone);
+    QTest::mouseClick(gone->button(), Qt::LeftButton);
+    posted.clear();
+    delete gone;
+    click();
+    spin();
+    EXPECT_THAT(posted, ElementsAre(false, true));
+    EXPECT_TRUE(manager.suspended());
+    EXPECT_EQ(host->registeredHotKeys(), 0u);
 }
 
 TEST_F(ShortcutRecorderTest, ShowsTheStoredShortcutExceptWhileRecording) {

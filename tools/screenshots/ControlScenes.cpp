@@ -28,7 +28,8 @@ enum class RecorderState { shortcut, none, recording, menuShortcut };
 ShortcutRecorder *recorder(RecorderState state) {
     const std::optional<Hotkey> current =
         state == RecorderState::none ? std::nullopt : std::optional<Hotkey>(Hotkey{49, 2048, QStringLiteral("⌥ Space")});
-    auto *control = new ShortcutRecorder(SimulatedMac::shared().host().systemSound(), current, [](const Hotkey &) { return true; });
+    platform::sim::SimHost &host = SimulatedMac::shared().host();
+    auto *control = new ShortcutRecorder(host.keyboard(), host.systemSound(), current, [](const Hotkey &) { return true; });
     if (state == RecorderState::recording || state == RecorderState::menuShortcut) {
         control->button()->recording().begin();
         // ⌘ Q, the menu's Quit.

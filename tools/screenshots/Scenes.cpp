@@ -37,6 +37,35 @@ QWidget *disabled(QWidget *widget) {
     return widget;
 }
 
+QWidget *keyboardFocused(QWidget *widget) {
+    widget->setProperty("screenshotKeyboardFocused", true);
+    return widget;
+}
+
+namespace {
+
+// A step to run before drawing, held by the widget it concerns.
+class StepBeforeDrawing : public QObject {
+public:
+    StepBeforeDrawing(QWidget *owner, std::function<void()> step) : QObject(owner), m_step(std::move(step)) {
+        setObjectName(QStringLiteral("screenshotStepBeforeDrawing"));
+    }
+    void run() const { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+void beforeDrawing(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, std::move(step)); }
+
+void runStepsBeforeDrawing(QWidget *root) {
+    for (const QObject *child : root->findChildren<QObject *>(QStringLiteral("screenshotStepBeforeDrawing"))) {
+        if (const auto *step = dynamic_cast<const StepBeforeDrawing *>(child)) step->run();
+    }
+}
+
 namespace {
 
 QLabel *caption(const QString &text) {

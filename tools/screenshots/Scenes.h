@@ -34,6 +34,14 @@ QWidget *hovered(QWidget *widget);
 // Shows a button as held down.
 QAbstractButton *pressed(QAbstractButton *button);
 QWidget *disabled(QWidget *widget);
+// Shows a control as the keyboard's focus: with its focus ring. Several controls of one scene can
+// show it at once.
+QWidget *keyboardFocused(QWidget *widget);
+// Runs `step` once the scene is laid out at its size, just before it is drawn (to scroll a view,
+// say, which needs the final layout).
+void beforeDrawing(QWidget *owner, std::function<void()> step);
+// Runs the steps `beforeDrawing` registered inside `root`.
+void runStepsBeforeDrawing(QWidget *root);
 
 // A gallery: a column of captioned sections on the window background, 20 pt from its edges.
 class Gallery : public QWidget {

@@ -6,6 +6,8 @@
 #include "Scenes.h"
 #include "SimulatedMac.h"
 
+#include "ui/style/ApplicationStyle.h"
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QAbstractButton>
@@ -43,6 +45,7 @@ void applyStates(QWidget *root) {
             QApplication::setActiveWindow(widget->window());
             widget->setFocus(Qt::OtherFocusReason);
         }
+        if (widget->property("screenshotKeyboardFocused").toBool()) FocusRing::show(widget);
         if (widget->property("screenshotPressed").toBool()) {
             if (auto *button = qobject_cast<QAbstractButton *>(widget)) button->setDown(true);
         }
@@ -63,6 +66,7 @@ bool render(const screenshots::Scene &scene, const QDir &folder) {
     const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
     widget->resize(width, height);
     QApplication::processEvents();
+    screenshots::runStepsBeforeDrawing(widget.get());
     applyStates(widget.get());
     QApplication::processEvents();
 
@@ -85,6 +89,8 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(printMessage);
     QApplication app(argc, argv);
+    // Menus, tool tips and scroll bars in the shared look, as the application installs it.
+    ApplicationStyle::install();
     // The simulated Mac goes before the application object, however the run ends.
     const struct ReleaseSimulatedMac {
         ~ReleaseSimulatedMac() { screenshots::SimulatedMac::release(); }

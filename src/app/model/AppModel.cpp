@@ -17,14 +17,24 @@ using namespace std::chrono_literals;
 AppModel::~AppModel() = default;
 
 void AppModel::setPreferences(Preferences preferences) {
+    assignPreferences(std::move(preferences), true);
+}
+
+std::optional<QString> AppModel::assignPreferences(Preferences preferences, bool bannerFailure) {
     const Preferences before = std::exchange(m_preferences, std::move(preferences));
     emit preferencesAssigned();
-    if (!m_ready) return;
-    savePreferences();
+    if (!m_ready) return std::nullopt;
+    std::optional<QString> failure = writePreferences();
+    if (failure && bannerFailure) setBanner(*failure);
     if (preferencesChanged) preferencesChanged(before, m_preferences);
+    return failure;
 }
 
 void AppModel::savePreferences() {
+    if (const std::optional<QString> failure = writePreferences()) setBanner(*failure);
+}
+
+std::optional<QString> AppModel::writePreferences() {
     try {
         // The unreadable file is replaced only once a copy of it exists; while the copy keeps
         // failing, so does the save.
@@ -33,16 +43,28 @@ void AppModel::savePreferences() {
             m_unreadableFileKept = false;
         }
         m_preferenceFile->save(m_preferences);
+        return std::nullopt;
     } catch (const std::exception &error) {
         // The record stays in memory; the next successful save writes it.
-        setBanner(QStringLiteral("保存设置失败：") + userDescription(error));
+        return QStringLiteral("保存设置失败：") + userDescription(error);
     }
 }
 
 void AppModel::present(SheetRoute route) {
+    if (m_sheet && m_sheetClosingBlocked) {
+        // A sheet with an operation in flight stays until it finishes: replacing it would let its
+        // late completion close the newer sheet. Asking for the same sheet again is no change at
+        // all (re-presenting it would clear the block and could move it to the other window).
+        if (m_sheet->id() != route.id()) m_host.systemSound().beep();
+        return;
+    }
     setSheetHost(m_presentationSurface);
     if (m_sheetHost == QLatin1String("panel") && showPanel) showPanel();
     setSheet(std::move(route));
+}
+
+void AppModel::closeSheet(const SheetRoute &route) {
+    if (m_sheet && m_sheet->id() == route.id()) setSheet(std::nullopt);
 }
 
 void AppModel::navigate(QString page) {
@@ -86,8 +108,14 @@ void AppModel::startTask(std::function<QCoro::Task<>(AppModel &)> operation) {
 }
 
 QCoro::Task<> AppModel::runTask(std::function<QCoro::Task<>(AppModel &)> operation) {
-    // The operations report their own failures; nothing reaches here.
-    co_await operation(*this);
+    // The operations report their own failures. One that escapes anyway (a platform call that
+    // fails where none was expected) is reported here, since no caller awaits this task, and the
+    // task still counts itself finished.
+    try {
+        co_await operation(*this);
+    } catch (...) {
+        setBanner(userDescription(std::current_exception()));
+    }
     --m_pendingTasks;
 }
 

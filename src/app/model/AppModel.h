@@ -13,6 +13,7 @@
 #include "core/SettingsStateMonitor.h"
 #include "platform/Host.h"
 #include "services/AudioService.h"
+#include "services/CleanupService.h"
 #include "services/DisplayModeService.h"
 #include "services/Pause.h"
 #include "services/PowerService.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vantermoor {
@@ -206,6 +208,13 @@ public:
 
     DisplayModeService &displayModes() { return m_displayModes; }
     SystemGateway &gateway() { return *m_gateway; }
+    // The Mac the model runs on, for the few platform calls a view makes itself (the prompting
+    // trust check, the clipboard's owner): views reach the platform only through the model.
+    platform::Host &host() { return m_host; }
+    // The timers the model was given, so that a sheet's polls tick with the model's own time.
+    TimerFactory timerFactory() const { return m_options.timers; }
+    // The wall clock the model was given, so that a view reads the same time as `clock`.
+    WallClock wallClock() const { return m_options.now; }
     // Never absent once the model is built.
     SceneEngine &engine() { return *m_engine; }
     const SceneEngine &engine() const { return *m_engine; }
@@ -236,8 +245,13 @@ public:
     void start();
     // Saves the preferences; a failure goes to the banner.
     void savePreferences();
-    // Shows the sheet in the window the user is working in.
+    // Shows the sheet in the window the user is working in. While the sheet on show is blocked
+    // (an operation of it in flight) another route is refused with the alert sound, so that the
+    // busy sheet's completion never lands on a newer sheet; the same route again changes nothing.
     void present(SheetRoute route);
+    // Closes the sheet only while that route (by id) shows: a sheet that finishes its work late
+    // never closes the sheet shown after it.
+    void closeSheet(const SheetRoute &route);
     // Shows a settings page with its search and filter cleared.
     void navigate(QString page);
     // Re-reads every setting, then the devices, displays and power settings; `presentation`
@@ -257,6 +271,10 @@ public:
     void toggle(const ActionDefinition &action);
     // Writes one on/off setting and reports success only once the system reads it back.
     QCoro::Task<> set(SettingKey key, bool value);
+    // Switches keep-awake on as set() does and, only when this call's own read-back shows it on,
+    // stores its end time (`minutes` from then; none below 1) in the same step, so that neither
+    // a switch-off in flight nor a sheet closed meanwhile can lose or misplace the duration.
+    QCoro::Task<> keepAwake(int minutes);
     // Dispatches a non-toggle action to its sheet, to the screen cleaner or to an immediate action.
     void run(QString id);
     // What the details entry of an action opens.
@@ -277,8 +295,10 @@ public:
     void move(const QString &id, qsizetype offset);
     // Drag and drop: the dragged favourite lands directly in front of the target.
     void moveDropped(const QString &id, const QString &before);
-    // Replaces the scene with the same id in place, or appends it; throws the definition's
-    // validation failure and then changes nothing.
+    // Replaces the scene with the same id in place, or appends it, and saves the preferences.
+    // Throws the definition's validation failure and then changes nothing; throws "保存设置失败："
+    // and the reason when "Preferences.json" could not be written, leaving the banner alone (the
+    // editor shows it): the scene stays in memory and the next successful save writes it.
     void saveScene(const SceneDefinition &scene);
     // Its run or its queue of actions is in force.
     bool isSceneRunning(const SceneDefinition &scene) const;
@@ -306,6 +326,9 @@ public:
 
     // Re-reads the audio outputs, the removable volumes and the default output.
     void refreshDevices();
+    // The system's default audio output now; none when it cannot be read or is unknown. The
+    // read refreshDevices() makes, for a view that needs it without publishing anything.
+    std::optional<std::uint32_t> defaultOutputID();
     // Makes the device the default audio output.
     void chooseOutput(std::uint32_t id);
     // Reads the paired Bluetooth devices off the main thread, once Bluetooth access is allowed;
@@ -321,6 +344,9 @@ public:
     // preview is already pending.
     void chooseResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Switches the display for this session; it reverts 15 seconds after `clock` unless kept.
+    // Refused silently while shutting down, whose restore has already run. While a preview is
+    // pending the display-mode service refuses a second one (the banner says so) and the pending
+    // preview gets its full time again.
     void previewResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Reverts the resolution preview in progress.
     void restoreResolution();
@@ -334,6 +360,23 @@ public:
     bool actionIsOn(const ActionDefinition &action) const;
     // The one-line caption under the action's tile.
     QString actionStatus(const ActionDefinition &action) const;
+
+    // MARK: Clean-up, energy and screens for the sheets
+
+    // Lists and moves the Xcode caches and empties the Trash of the host's user (the cache and
+    // Trash sheets call it directly).
+    CleanupService &cleanup() { return m_cleanup; }
+    // Whether applyEnergy() would run now: not shutting down, no operation in progress, the scene
+    // engine idle and no scene starting. Its changes are announced by busyChanged, engineChanged
+    // and sceneStartingChanged.
+    bool canChangeEnergy() const;
+    // The energy sheet's write: sets the energy mode of any power source, which need not be the
+    // one providing power, and returns the confirming snapshot, which also becomes quickPower.
+    // Holds the busy id "energy" for its whole run, and power snapshots read across it are
+    // dropped. Refused with a sentence for the user while canChangeEnergy() is false; fails with
+    // the power service's sentence. Reports nothing itself: the caller shows the toast or the
+    // failure.
+    QCoro::Task<PowerSnapshot> applyEnergy(EnergyMode mode, PowerSource source);
 
 signals:
     // Named apart from the delegate's preferencesChanged callback.
@@ -371,6 +414,9 @@ signals:
     // nothing itself.
     void engineChanged();
 
+    // A display's mode, online, sleep or mirror state changed (the host's screen parameters).
+    void screensChanged();
+
 private:
     // Construction.
     void loadPreferences(QString &message);
@@ -380,9 +426,12 @@ private:
     bool backUp(const QString &path, const QString &stem);
 
     // Starts the operation as a main-thread task of its own once the current event has been
-    // handled, unless the model is gone by then.
+    // handled, unless the model is gone by then. A failure that escapes the operation reaches
+    // the banner, and the task counts itself finished however it ends.
     void startTask(std::function<QCoro::Task<>(AppModel &)> operation);
     QCoro::Task<> runTask(std::function<QCoro::Task<>(AppModel &)> operation);
+    // Holds a busy id taken for an operation and gives it back however the operation ends.
+    class BusyHold;
     SettingsStateMonitor &stateMonitor();
     QCoro::Task<> clockTick();
     void receive(SettingKey key, const SettingReadResult &result);
@@ -393,6 +442,16 @@ private:
         bool reactivate = false;
     };
     HidingTarget hidingTarget() const;
+    // set() and keepAwake(): with `awakeMinutes`, a confirmed switch-on also stores the end time.
+    QCoro::Task<> writeSetting(SettingKey key, bool value, std::optional<int> awakeMinutes);
+    // A scene start's guard, all but sceneStarting (which the caller tests or holds).
+    bool sceneStartRefused() const;
+    // The rest of a scene start, under sceneStarting that the caller raised; lowers it on every
+    // path.
+    QCoro::Task<> startScene(SceneDefinition scene, HidingTarget hiding);
+    // While an unreadable journal has no copy yet, tries the copy again; the failure's sentence
+    // when it still fails.
+    std::optional<QString> keepUnreadableJournal();
     // Hides the other applications; quitting stops the hiding between two of them.
     QCoro::Task<int> hideOtherApplications(HidingTarget target);
     QCoro::Task<> hideOthers(HidingTarget target);
@@ -432,6 +491,18 @@ private:
     void setLoginEnabled(bool enabled);
     void setResolutionToken(std::optional<DisplayPreviewToken> token);
     void setResolutionDeadline(std::optional<Date> deadline);
+
+    // Clean-up, energy and screens for the sheets.
+    //
+    // Takes "energy" and drops power snapshots read across an energy change from its start on;
+    // the operation that runs the change holds an EnergyChange, which ends it however it ends.
+    void beginEnergyChange();
+    class EnergyChange;
+    // Stores the record and, once the model is ready, saves it and calls preferencesChanged; the
+    // save's failure sentence, which also goes to the banner when `bannerFailure`.
+    std::optional<QString> assignPreferences(Preferences preferences, bool bannerFailure);
+    // Saves the preferences; the failure's sentence, "保存设置失败：" and the reason.
+    std::optional<QString> writePreferences();
 
     platform::Host &m_host;
     AppModelOptions m_options;
@@ -486,6 +557,11 @@ private:
     // "Preferences.json" could not be read nor copied aside: it holds the only copy of what it
     // stored, so no save replaces it before a copy exists.
     bool m_unreadableFileKept = false;
+    // The same for "SceneRecovery.json": no scene starts (the engine would overwrite it) before
+    // a copy exists.
+    bool m_unreadableJournalKept = false;
+    // endScene() is restoring: the same request again is not a second restore.
+    bool m_endingScene = false;
     bool m_shuttingDown = false;
     int m_pendingTasks = 0;
     std::unique_ptr<RepeatingTimer> m_poll;
@@ -493,6 +569,29 @@ private:
     std::unique_ptr<RepeatingTimer> m_toastTimer;
     QString m_supportDirectory;
     std::unique_ptr<AppUpdateController> m_updater;
+
+    // Clean-up, energy and screens for the sheets.
+    CleanupService m_cleanup{m_host.userFolders(), m_host.trash(), m_host.workspace()};
+};
+
+// Gives a busy id back when the operation that holds it ends, however it ends: a failure that
+// escapes must not leave the id taken, or every refresh, scene start and choice would be refused
+// until the next launch. The id is taken by the caller, at the call, so that views see it at once.
+class AppModel::BusyHold {
+public:
+    BusyHold(AppModel &model, QString id) : m_model(&model), m_id(std::move(id)) {}
+    BusyHold(const BusyHold &) = delete;
+    BusyHold &operator=(const BusyHold &) = delete;
+    ~BusyHold() { release(); }
+
+    // Gives the id back now (once).
+    void release() {
+        if (AppModel *model = std::exchange(m_model, nullptr)) model->removeBusy(m_id);
+    }
+
+private:
+    AppModel *m_model;
+    QString m_id;
 };
 
 } // namespace vantermoor

@@ -33,15 +33,18 @@ const QString kUnavailableCaption = QStringLiteral("暂不可用");
 void AppModel::refreshDevices() {
     std::vector<AudioDeviceInfo> devices = m_gateway->audio().outputDevices();
     std::vector<VolumeInfo> volumes = m_gateway->removableVolumes();
-    const auto output = m_host.audio().getUInt32(platform::audio::kSystemObject,
-                                                 {platform::audio::kDefaultOutputDevice, platform::audio::kScopeGlobal, platform::audio::kMainElement});
-    const std::optional<std::uint32_t> outputID = output.ok() && output.value != platform::audio::kUnknownObject
-                                                      ? std::optional<std::uint32_t>(output.value)
-                                                      : std::nullopt;
+    const std::optional<std::uint32_t> outputID = defaultOutputID();
     // Unchanged lists announce nothing.
     if (devices != m_devices) setDevices(std::move(devices));
     if (volumes != m_volumes) setVolumes(std::move(volumes));
     if (outputID != m_outputID) setOutputID(outputID);
+}
+
+std::optional<std::uint32_t> AppModel::defaultOutputID() {
+    const auto output = m_host.audio().getUInt32(platform::audio::kSystemObject,
+                                                 {platform::audio::kDefaultOutputDevice, platform::audio::kScopeGlobal, platform::audio::kMainElement});
+    if (!output.ok() || output.value == platform::audio::kUnknownObject) return std::nullopt;
+    return output.value;
 }
 
 void AppModel::chooseOutput(std::uint32_t id) {
@@ -70,6 +73,7 @@ void AppModel::loadBluetooth(bool notifyIfEmpty) {
 }
 
 QCoro::Task<> AppModel::readBluetooth(bool notifyIfEmpty) {
+    const BusyHold hold(*this, kBluetoothList);
     // The platform's listing may block; it runs at the priority of work the user waits for.
     std::function<std::vector<BluetoothInfo>()> read = [gateway = m_gateway] { return gateway->bluetoothDevices(); };
     try {
@@ -79,7 +83,6 @@ QCoro::Task<> AppModel::readBluetooth(bool notifyIfEmpty) {
     } catch (const std::exception &error) {
         setBanner(userDescription(error));
     }
-    removeBusy(kBluetoothList);
 }
 
 void AppModel::connect(const QString &id) {
@@ -89,6 +92,7 @@ void AppModel::connect(const QString &id) {
 }
 
 QCoro::Task<> AppModel::openBluetooth(QString id) {
+    const BusyHold hold(*this, kBluetooth);
     try {
         co_await m_gateway->connectBluetooth(id);
         notify(QStringLiteral("蓝牙连接已建立，请在上方选择音频输出"));
@@ -97,30 +101,67 @@ QCoro::Task<> AppModel::openBluetooth(QString id) {
     }
     loadBluetooth(true);
     refreshDevices();
-    removeBusy(kBluetooth);
 }
 
 void AppModel::chooseEnergy(EnergyMode mode, PowerSource source) {
-    if (m_shuttingDown || !m_busy.isEmpty() || m_engine->busy() || m_sceneStarting) return;
-    // A power snapshot read across the change is dropped.
-    insertBusy(kEnergy);
-    ++m_choiceRevision;
-    stateMonitor().invalidate();
+    if (!canChangeEnergy()) return;
+    beginEnergyChange();
     startTask([mode, source](AppModel &model) { return model.changeEnergy(mode, source); });
 }
 
-QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
-    try {
-        auto snapshot = co_await m_gateway->power().setCurrentMode(mode, source);
-        setQuickPower(std::move(snapshot));
-        notify(source.title() + QStringLiteral("已设为") + mode.title());
-    } catch (const std::exception &error) {
-        setBanner(userDescription(error));
+// Ends an energy change however the operation that runs it ends: power snapshots read across it
+// are dropped, and "energy" is given back.
+class AppModel::EnergyChange {
+public:
+    explicit EnergyChange(AppModel &model) : m_model(model), m_hold(model, kEnergy) {}
+    EnergyChange(const EnergyChange &) = delete;
+    EnergyChange &operator=(const EnergyChange &) = delete;
+    ~EnergyChange() {
+        ++m_model.m_choiceRevision;
+        m_hold.release();
+        m_model.stateMonitor().invalidate();
     }
-    ++m_choiceRevision;
-    removeBusy(kEnergy);
-    stateMonitor().invalidate();
+
+private:
+    AppModel &m_model;
+    BusyHold m_hold;
+};
+
+QCoro::Task<> AppModel::changeEnergy(EnergyMode mode, PowerSource source) {
+    {
+        const EnergyChange change(*this);
+        try {
+            auto snapshot = co_await m_gateway->power().setCurrentMode(mode, source);
+            setQuickPower(std::move(snapshot));
+            notify(source.title() + QStringLiteral("已设为") + mode.title());
+        } catch (const std::exception &error) {
+            setBanner(userDescription(error));
+        }
+    }
     startTask([](AppModel &model) { return model.refresh(false); });
+}
+
+bool AppModel::canChangeEnergy() const {
+    return !m_shuttingDown && m_busy.isEmpty() && !m_engine->busy() && !m_sceneStarting;
+}
+
+QCoro::Task<PowerSnapshot> AppModel::applyEnergy(EnergyMode mode, PowerSource source) {
+    if (!canChangeEnergy()) {
+        throw VantermoorError(m_shuttingDown ? QStringLiteral("青禾小舟正在退出，未更改能耗模式")
+                                             : QStringLiteral("请等待当前操作完成，再设置能耗模式"));
+    }
+    beginEnergyChange();
+    const EnergyChange change(*this);
+    auto snapshot = co_await m_gateway->power().setMode(mode, source);
+    setQuickPower(snapshot);
+    co_return snapshot;
+}
+
+void AppModel::beginEnergyChange() {
+    // A power snapshot read across the change may show the settings from before it.
+    insertBusy(kEnergy);
+    ++m_choiceRevision;
+    stateMonitor().invalidate();
 }
 
 void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t modeID) {
@@ -131,6 +172,8 @@ void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t mode
 }
 
 void AppModel::previewResolution(platform::DisplayID displayID, std::int32_t modeID) {
+    // Shut-down has restored any preview already; a new one would outlive the process.
+    if (m_shuttingDown) return;
     try {
         setResolutionToken(m_displayModes.preview(displayID, modeID));
         startResolutionDeadline();
@@ -190,6 +233,7 @@ void AppModel::eject(QList<QUrl> volumes) {
 }
 
 QCoro::Task<> AppModel::ejectVolumes(QList<QUrl> volumes) {
+    const BusyHold hold(*this, kEject);
     std::optional<QString> failure;
     for (const QUrl &volume : volumes) {
         try {
@@ -203,7 +247,6 @@ QCoro::Task<> AppModel::ejectVolumes(QList<QUrl> volumes) {
     if (failure) setBanner(*failure);
     refreshDevices();
     if (!failure) notify(QStringLiteral("所选磁盘已推出"));
-    removeBusy(kEject);
     co_return;
 }
 

@@ -78,7 +78,15 @@ QCoro::Task<> AppModel::refreshQuickChoices() {
     const FlagScope reading(m_readingChoices);
     const std::uint64_t revision = m_choiceRevision;
 
-    refreshDevices();
+    try {
+        refreshDevices();
+    } catch (const std::exception &error) {
+        // The lists have no failure field of their own. The platform failing here means
+        // something is badly wrong (a damaged system state), which the banner says; the
+        // displays and the power settings are still read, and the refresh, which scene starts
+        // and ends await, never fails.
+        setBanner(userDescription(error));
+    }
 
     try {
         std::vector<DisplayInfo> displays = m_displayModes.snapshot();

@@ -5,10 +5,17 @@
 
 #include "core/Error.h"
 #include "core/Numbers.h"
+#include "core/Scoped.h"
 
 #include <algorithm>
 
 namespace vantermoor {
+
+namespace {
+
+const QString kWaitForOperation = QStringLiteral("请等待当前操作完成");
+
+} // namespace
 
 std::vector<ActionDefinition> AppModel::favorites() const {
     std::vector<ActionDefinition> actions;
@@ -41,9 +48,10 @@ void AppModel::move(const QString &id, qsizetype offset) {
 void AppModel::moveDropped(const QString &id, const QString &before) {
     const QStringList &favorites = m_preferences.favorites;
     if (id == before || !favorites.contains(id) || !favorites.contains(before)) return;
+    // Assigned once, in its final order: an in-between list without the dragged entry would
+    // be saved (and lost, should the second save fail) and shown to every view.
     Preferences preferences = m_preferences;
     preferences.favorites.removeAll(id);
-    setPreferences(preferences);
     // The target's place once the dragged entry is gone.
     preferences.favorites.insert(preferences.favorites.indexOf(before), id);
     setPreferences(std::move(preferences));
@@ -59,7 +67,8 @@ void AppModel::saveScene(const SceneDefinition &scene) {
     } else {
         scenes.push_back(scene);
     }
-    setPreferences(std::move(preferences));
+    // The editor shows a failed save in its own line and stays open; the banner would say it twice.
+    if (const std::optional<QString> failure = assignPreferences(std::move(preferences), false)) throw VantermoorError(*failure);
 }
 
 bool AppModel::isSceneRunning(const SceneDefinition &scene) const {
@@ -109,19 +118,63 @@ void AppModel::beginScene(const SceneDefinition &scene) {
         present(SheetRoute::replaceScene(scene.id));
         return;
     }
-    startTask([scene](AppModel &model) { return model.beginSceneNow(scene); });
+    // Taken at the click, not when the queued start runs: a second click before then is
+    // ignored like any click during a start, instead of being refused with a banner.
+    setSceneStarting(true);
+    startTask([scene, hiding = hidingTarget()](AppModel &model) { return model.startScene(scene, hiding); });
+}
+
+bool AppModel::sceneStartRefused() const {
+    return m_shuttingDown || !m_busy.isEmpty() || m_engine->busy() || m_engine->active() || m_sceneActionQueue || m_cleanerActive;
 }
 
 QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
-    if (m_shuttingDown || !m_busy.isEmpty() || m_engine->busy() || m_sceneStarting || m_engine->active() || m_sceneActionQueue ||
-        m_cleanerActive) {
-        setBanner(QStringLiteral("请等待当前操作完成"));
+    if (m_sceneStarting || sceneStartRefused()) {
+        setBanner(kWaitForOperation);
         co_return;
     }
     const HidingTarget hiding = hidingTarget();
-
     // Set before the first suspension: the only guard against two starts at once.
     setSceneStarting(true);
+    co_await startScene(std::move(scene), hiding);
+}
+
+std::optional<QString> AppModel::keepUnreadableJournal() {
+    if (!m_unreadableJournalKept) return std::nullopt;
+    const QString path = m_supportDirectory + QStringLiteral("/SceneRecovery.json");
+    try {
+        // Nothing to keep when the file has gone meanwhile.
+        backUp(path, QStringLiteral("SceneRecovery"));
+        m_unreadableJournalKept = false;
+        return std::nullopt;
+    } catch (const std::exception &error) {
+        return QStringLiteral("场景恢复记录无法读取且备份失败，为免覆盖“%1”，暂不开始场景，请先检查数据目录。").arg(path) + userDescription(error);
+    }
+}
+
+QCoro::Task<> AppModel::startScene(SceneDefinition scene, HidingTarget hiding) {
+    // sceneStarting is lowered and announced however the start ends, a failure included; the
+    // end of a start that got under way lowers it before the refresh.
+    struct Starting {
+        AppModel &model;
+        void end() {
+            if (!model.m_sceneStarting) return;
+            model.setSceneStarting(false);
+            emit model.engineChanged();
+        }
+        ~Starting() { end(); }
+    } starting{*this};
+
+    // Tested again for a start queued by beginScene(), which held only sceneStarting meanwhile.
+    if (sceneStartRefused()) {
+        setBanner(kWaitForOperation);
+        co_return;
+    }
+    // An unreadable journal without a copy would be overwritten by the engine.
+    if (const std::optional<QString> kept = keepUnreadableJournal()) {
+        setBanner(*kept);
+        co_return;
+    }
     stateMonitor().invalidate();
     ++m_choiceRevision;
     emit engineChanged();
@@ -136,17 +189,13 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
         } catch (const DNDShortcutError &) {
             setFocusInstallation(DNDInstallation::missing());
             present(SheetRoute::focusInstall());
-            setSceneStarting(false);
             co_return;
         } catch (const std::exception &) {
             // Anything else is the engine's to meet and report.
         }
         // Quitting during the read: the engine would clear the stop shut-down asked for and
         // apply the scene after shut-down had stopped waiting for it.
-        if (m_shuttingDown) {
-            setSceneStarting(false);
-            co_return;
-        }
+        if (m_shuttingDown) co_return;
     }
 
     std::optional<SceneActionQueue> queue;
@@ -166,12 +215,8 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
         // Whatever the engine journalled stays with it; no queue, no automatic action.
         setBanner(*failure);
     } else {
-        if (m_shuttingDown) {
-            // What was applied stays journalled for shut-down to end.
-            setSceneStarting(false);
-            emit engineChanged();
-            co_return;
-        }
+        // Quitting: what was applied stays journalled for shut-down to end.
+        if (m_shuttingDown) co_return;
         bool windowsHidden = false;
         for (const SceneAutomaticAction automatic : scene.automaticActions()) {
             // Hiding other windows is the only automatic action.
@@ -184,11 +229,7 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
                 problems.append(QStringLiteral("隐藏其他窗口：") + userDescription(error));
             }
         }
-        if (m_shuttingDown) {
-            setSceneStarting(false);
-            emit engineChanged();
-            co_return;
-        }
+        if (m_shuttingDown) co_return;
 
         setSceneActionQueue(queue->current() ? queue : std::nullopt);
         setClock(m_options.now());
@@ -204,8 +245,7 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
         }
     }
 
-    setSceneStarting(false);
-    emit engineChanged();
+    starting.end();
     co_await refresh(false);
 }
 
@@ -232,6 +272,9 @@ QStringList AppModel::friendly(const QStringList &problems) {
 }
 
 QCoro::Task<> AppModel::endScene() {
+    // Asked again while this model restores (a double click): the restore under way is the
+    // answer, not a refusal.
+    if (m_endingScene) co_return;
     if (m_cleanerActive) {
         setBanner(QStringLiteral("请先退出屏幕清洁或解锁键盘，再结束场景"));
         co_return;
@@ -243,9 +286,9 @@ QCoro::Task<> AppModel::endScene() {
         co_return;
     }
 
+    const FlagScope ending(m_endingScene);
     stateMonitor().invalidate();
     ++m_choiceRevision;
-    emit engineChanged();
     // Restoring Do Not Disturb must start from a fresh read, not from a state cached while the
     // scene ran.
     const std::vector<SceneEntry> &entries = m_engine->active()->entries;
@@ -254,7 +297,10 @@ QCoro::Task<> AppModel::endScene() {
     }
 
     try {
-        const QStringList problems = co_await m_engine->restore();
+        // Announced once the restore has begun, so that views read the engine busy at once.
+        QCoro::Task<QStringList> restoring = m_engine->restore();
+        emit engineChanged();
+        const QStringList problems = co_await std::move(restoring);
         if (problems.isEmpty()) {
             notify(QStringLiteral("已恢复场景设置，并保留手动调整"));
         } else {

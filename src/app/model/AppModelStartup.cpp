@@ -51,6 +51,11 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
     m_gateway->setPreferences([model = QPointer<AppModel>(this)] { return model ? model->preferences() : Preferences(); });
     loadRecovery(message);
 
+    // The display configuration changed (a mode, a display online or offline, asleep or mirrored).
+    m_host.screens().observeParameters([model = QPointer<AppModel>(this)] {
+        if (model) emit model->screensChanged();
+    });
+
     setBanner(message);
     m_ready = true;
     // An unreadable file that could not be copied aside stays as it is: it holds the only copy
@@ -95,11 +100,13 @@ void AppModel::loadRecovery(QString &message) {
         m_engine->loadRecovery();
     } catch (const std::exception &error) {
         // The journal holds the before-values of a scene and is overwritten by the next scene
-        // start, so it is copied aside first. Whether the copy succeeds or not, the banner
-        // tells that nothing was changed automatically.
+        // start, so it is copied aside first; while the copy fails, scene starts wait for it.
+        // Whether the copy succeeds or not, the banner tells that nothing was changed
+        // automatically.
         try {
             backUp(m_supportDirectory + QStringLiteral("/SceneRecovery.json"), QStringLiteral("SceneRecovery"));
         } catch (const std::exception &) {
+            m_unreadableJournalKept = true;
         }
         message = QStringLiteral("场景恢复记录无法读取，未自动更改任何设置：") + userDescription(error);
     }

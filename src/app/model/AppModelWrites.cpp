@@ -47,7 +47,11 @@ void AppModel::toggle(const ActionDefinition &action) {
     }
 }
 
-QCoro::Task<> AppModel::set(SettingKey key, bool value) {
+QCoro::Task<> AppModel::set(SettingKey key, bool value) { co_await writeSetting(key, value, std::nullopt); }
+
+QCoro::Task<> AppModel::keepAwake(int minutes) { co_await writeSetting(SettingKey::awake, true, minutes); }
+
+QCoro::Task<> AppModel::writeSetting(SettingKey key, bool value, std::optional<int> awakeMinutes) {
     const QString id = key.rawValue();
     if (refuses(id)) co_return;
     // A read of this key already in flight is not delivered, and a power snapshot read across
@@ -55,6 +59,7 @@ QCoro::Task<> AppModel::set(SettingKey key, bool value) {
     stateMonitor().invalidate();
     ++m_choiceRevision;
     insertBusy(id);
+    BusyHold hold(*this, id);
 
     try {
         // Ending a running scene leaves a setting the user switched alone.
@@ -75,6 +80,14 @@ QCoro::Task<> AppModel::set(SettingKey key, bool value) {
             preferences.awakeUntil.reset();
             setPreferences(std::move(preferences));
         }
+        if (awakeMinutes) {
+            // Right after this call's own read-back, into the preferences as they are now: a
+            // switch-off that cleared the end time meanwhile has refused this call instead.
+            Preferences preferences = m_preferences;
+            preferences.awakeUntil.reset();
+            if (*awakeMinutes >= 1) preferences.awakeUntil = m_options.now() + *awakeMinutes * 60.0;
+            setPreferences(std::move(preferences));
+        }
         const std::optional<ActionDefinition> action = definition(id);
         notify((action ? action->name : id) + (value ? QStringLiteral("已开启") : QStringLiteral("已关闭")));
     } catch (const DNDShortcutError &) {
@@ -86,7 +99,7 @@ QCoro::Task<> AppModel::set(SettingKey key, bool value) {
 
     stateMonitor().invalidate();
     ++m_choiceRevision;
-    removeBusy(id);
+    hold.release();
     startTask([](AppModel &model) { return model.refresh(false); });
 }
 
@@ -143,7 +156,7 @@ QCoro::Task<int> AppModel::hideOtherApplications(HidingTarget target) {
 }
 
 QCoro::Task<> AppModel::hideOthers(HidingTarget target) {
-    const QString id = QStringLiteral("windows");
+    const BusyHold hold(*this, QStringLiteral("windows"));
     try {
         const int hidden = co_await hideOtherApplications(std::move(target));
         Q_UNUSED(hidden);
@@ -151,14 +164,11 @@ QCoro::Task<> AppModel::hideOthers(HidingTarget target) {
     } catch (const std::exception &error) {
         setBanner(userDescription(error));
     }
-    removeBusy(id);
 }
 
 QCoro::Task<> AppModel::runImmediate(QString id) {
-    if (m_shuttingDown) {
-        removeBusy(id);
-        co_return;
-    }
+    const BusyHold hold(*this, id);
+    if (m_shuttingDown) co_return;
     try {
         if (id == QLatin1String("lock")) {
             m_gateway->lockScreen();
@@ -179,7 +189,6 @@ QCoro::Task<> AppModel::runImmediate(QString id) {
     } catch (const std::exception &error) {
         setBanner(userDescription(error));
     }
-    removeBusy(id);
 }
 
 void AppModel::detail(const ActionDefinition &action) {

@@ -2,7 +2,7 @@
 // on any other script in the real tool's error form ("0:<end>: execution error: <text> (<code>)").
 // A form is a function that recognises its script and runs it; a new script joins by adding its
 // function to kScriptForms. Denied automation is a scripted fault of the tool, ending with the
-// real "Not authorized to send Apple events to System Events. (-1743)".
+// real "Not authorized to send Apple events to System Events. (-1743)" (or "… to Finder.").
 
 #include "core/Json.h"
 #include "platform/sim/Faults.h"
@@ -10,6 +10,10 @@
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimTools.h"
 #include "platform/sim/WorkspaceState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <functional>
@@ -172,7 +176,32 @@ std::optional<int> playPause(StateStore &store, const QString &script) {
     return failure.value_or(0);
 }
 
-constexpr ScriptForm kScriptForms[] = {administratorShellScript, systemEventsPreference, playPause};
+// `tell application "Finder" to empty trash`: removes everything in the simulated user's Trash
+// ("home/.Trash" in the host), hidden items included. Links are removed, never followed, and a
+// Trash that leads out of the host (a link) is refused, so nothing of this machine is deleted. An
+// item that cannot be removed stops the emptying, as the Finder reports it.
+std::optional<int> emptyTrash(StateStore &store, const QString &script) {
+    if (script != QLatin1String("tell application \"Finder\" to empty trash")) return std::nullopt;
+    const QString trash = store.folder() + QStringLiteral("/home/.Trash");
+    const QFileInfo folder(trash);
+    if (!folder.exists() && !folder.isSymLink()) return 0;
+    const QString host = QFileInfo(store.folder()).canonicalFilePath();
+    if (folder.isSymLink() || !folder.isDir() || !folder.canonicalFilePath().startsWith(host + QLatin1Char('/'))) {
+        return executionError(script, QStringLiteral("Finder got an error: The Trash of the simulated user is not a folder inside its host."), -10000);
+    }
+    const QFileInfoList items = QDir(trash).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &item : items) {
+        const bool removed = item.isDir() && !item.isSymLink() ? QDir(item.filePath()).removeRecursively() : QFile::remove(item.filePath());
+        if (!removed) {
+            return executionError(
+                script, QStringLiteral("Finder got an error: The operation can’t be completed because the item “%1” is in use.").arg(item.fileName()),
+                -8003);
+        }
+    }
+    return 0;
+}
+
+constexpr ScriptForm kScriptForms[] = {administratorShellScript, systemEventsPreference, playPause, emptyTrash};
 
 } // namespace
 

@@ -300,6 +300,13 @@ private:
     QObject m_notifications;  // what notifications are posted to
 };
 
+// Qt on this machine reports no Mac key codes, so the simulated keyboard has the US layout and
+// reads its key codes from the table of the keys Qt names.
+class SimKeyboard final : public Keyboard {
+public:
+    std::optional<KeyStroke> keyStroke(const QKeyEvent &event) const override;
+};
+
 class SimBundle final : public Bundle {
 public:
     SimBundle(StateStore &store, QString folder) : m_store(store), m_folder(std::move(folder)) {}
@@ -337,14 +344,21 @@ private:
     QString m_home;
 };
 
+class ScreenParameterWatch;
+
 // The screens of the host's displays: every online, active display has one (a mirror set
 // shares the first one's), the main display's at the origin and the others to its right in the
 // order of the display list, each as large as its current mode in points.
 class SimScreens final : public Screens {
 public:
-    explicit SimScreens(StateStore &store) : m_store(store) {}
+    explicit SimScreens(StateStore &store);
+    ~SimScreens() override;
 
     std::vector<QRect> frames() override;
+
+    // Told of every change of the displays' parameters, whoever made it: this process, a tool
+    // run ("pmset displaysleepnow") or a test changing the state (SimScreenParameters.cpp).
+    void observeParameters(std::function<void()> observer) override;
 
     // Every screen shows the menu bar (24 points) at its top; the Dock takes the edge of the main
     // screen its orientation names, as deep as its tiles plus their margin ("tilesize" + 22), or
@@ -353,6 +367,7 @@ public:
 
 private:
     StateStore &m_store;
+    std::unique_ptr<ScreenParameterWatch> m_parameterWatch;  // made for the first observer
 };
 
 // Beeps are counted, never played.

@@ -77,6 +77,7 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_loginItem = std::make_unique<SimLoginItem>(m_store);
     m_hotKeys = std::make_unique<SimHotKeys>(m_store);
     m_eventTaps = std::make_unique<SimEventTaps>(m_store);
+    m_keyboard = std::make_unique<SimKeyboard>();
     m_bundle = std::make_unique<SimBundle>(m_store, m_store.folder() + QStringLiteral("/bundle"));
     m_userFolders = std::make_unique<SimUserFolders>(m_store.folder());
     m_trash = std::make_unique<SimTrash>(m_store, m_userFolders->home());
@@ -124,6 +125,7 @@ Accessibility &SimHost::accessibility() { return *m_accessibility; }
 LoginItem &SimHost::loginItem() { return *m_loginItem; }
 HotKeys &SimHost::hotKeys() { return *m_hotKeys; }
 EventTaps &SimHost::eventTaps() { return *m_eventTaps; }
+Keyboard &SimHost::keyboard() { return *m_keyboard; }
 Bundle &SimHost::bundle() { return *m_bundle; }
 UserFolders &SimHost::userFolders() { return *m_userFolders; }
 Trash &SimHost::trash() { return *m_trash; }

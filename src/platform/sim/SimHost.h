@@ -29,6 +29,7 @@ class SimAccessibility;
 class SimLoginItem;
 class SimHotKeys;
 class SimEventTaps;
+class SimKeyboard;
 class SimBundle;
 class SimUserFolders;
 class SimTrash;
@@ -82,6 +83,7 @@ public:
     LoginItem &loginItem() override;
     HotKeys &hotKeys() override;
     EventTaps &eventTaps() override;
+    Keyboard &keyboard() override;
     Bundle &bundle() override;
     UserFolders &userFolders() override;
     Trash &trash() override;
@@ -220,6 +222,7 @@ private:
     std::unique_ptr<SimLoginItem> m_loginItem;
     std::unique_ptr<SimHotKeys> m_hotKeys;
     std::unique_ptr<SimEventTaps> m_eventTaps;
+    std::unique_ptr<SimKeyboard> m_keyboard;
     std::unique_ptr<SimBundle> m_bundle;
     std::unique_ptr<SimUserFolders> m_userFolders;
     std::unique_ptr<SimTrash> m_trash;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <list>
@@ -179,6 +180,10 @@ private:
 };
 
 } // namespace
+
+std::optional<KeyStroke> SimKeyboard::keyStroke(const QKeyEvent &event) const {
+    return platform::keyStroke(event.key(), event.modifiers(), event.isAutoRepeat());
+}
 
 SimEventTaps::SimEventTaps(StateStore &store) : m_store(store), m_registry(std::make_shared<TapRegistry>()) {}
 SimEventTaps::~SimEventTaps() = default;

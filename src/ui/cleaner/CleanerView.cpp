@@ -107,12 +107,22 @@ CleanerView::CleanerView(ScreenCleaner &cleaner, QWidget *parent) : QWidget(pare
     m_holdArea->addWidget(progressPlace);
     column->addWidget(holdArea, 0, Qt::AlignHCenter);
 
-    // The view asks for the dark colour scheme whatever the system's appearance: its button
-    // takes the dark appearance's colours on the black ground.
+    // The view asks for the dark colour scheme whatever the system's appearance.
     setPalette(ui::QuickStyle::systemPalette(ui::Appearance::dark));
+    // The framework's bordered button as the dark appearance draws it on black: a translucent white
+    // fill that lightens the ground behind it and a white label, so that the way out reads as a
+    // button at a glance (the dark control colour would be all but black here). Hover and press
+    // lighten it further.
     m_exit = new QPushButton(this);
     ui::RoundedActionButtonStyle::apply(m_exit, false);
     ui::setControlSize(m_exit, ui::ControlSize::large);
+    QPalette bordered = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bordered.setColor(group, QPalette::Base, white(0.24));
+        bordered.setColor(group, QPalette::WindowText, Qt::white);
+        bordered.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    m_exit->setPalette(bordered);
     m_exit->setCursor(Qt::PointingHandCursor);
     m_exit->setFocusPolicy(Qt::NoFocus);
     connect(m_exit, &QPushButton::clicked, &m_cleaner, &ScreenCleaner::end);

@@ -1,5 +1,6 @@
 #include "ui/components/ChoiceChip.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
@@ -17,6 +18,7 @@ ChoiceChip::ChoiceChip(const QString &title, QString symbol, bool selected, QWid
     setChecked(selected);
     setFixedHeight(chipHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::attach(this, radius);
 }
 
 void ChoiceChip::setSelected(bool selected) {

@@ -1,10 +1,14 @@
 #include "ui/components/HoverButton.h"
 
+#include "ui/style/FocusRing.h"
+
 namespace vantermoor::ui {
 
 HoverButton::HoverButton(QWidget *parent) : QAbstractButton(parent) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    // The ring of the quiet style's wash; components of another shape give their own outline.
+    FocusRing::offer(this, QuietButtonStyle::radius);
 }
 
 void HoverButton::enterEvent(QEnterEvent *event) {

@@ -7,7 +7,8 @@
 namespace vantermoor::ui {
 
 // The base of the components that are buttons drawing their own label: it repaints when the
-// pointer enters or leaves, and leaves the keyboard focus where it is when clicked.
+// pointer enters or leaves, leaves the keyboard focus where it is when clicked, and shows the
+// focus ring when the keyboard brings the focus to it.
 class HoverButton : public QAbstractButton {
     Q_OBJECT
 

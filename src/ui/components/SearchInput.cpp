@@ -2,6 +2,7 @@
 
 #include "ui/components/HoverButton.h"
 #include "ui/components/SymbolImage.h"
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
@@ -23,6 +24,12 @@ public:
         setAccessibleName(label);
         setFixedSize(18, 22);
         setCursor(Qt::ArrowCursor);
+        // The ring circles the symbol.
+        FocusRing::attach(this, [this] {
+            const qreal side = symbolSide(13);
+            const QPointF centre = QRectF(rect()).center();
+            return FocusShape{QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), side / 2};
+        });
     }
 
 protected:

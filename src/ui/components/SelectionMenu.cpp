@@ -1,5 +1,7 @@
 #include "ui/components/SelectionMenu.h"
 
+#include "ui/style/ApplicationStyle.h"
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
@@ -121,7 +123,9 @@ SelectionMenu::SelectionMenu(const QString &title, const QString &valueLabel, QW
     : HoverButton(parent), m_title(title), m_valueLabel(valueLabel) {
     installAccessibleFactory();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    FocusRing::attach(this, SelectionMenuLabel::radius);
     m_menu = new QMenu(this);
+    ApplicationStyle::apply(m_menu);
     m_menu->setTitle(title);
     m_group = new QActionGroup(this);
     m_group->setExclusive(true);
@@ -139,11 +143,8 @@ void SelectionMenu::setValueLabel(const QString &valueLabel) {
 }
 
 void SelectionMenu::addOption(const QString &text, const QVariant &value) {
-    // Entries are names from the system or the user, shown verbatim: in a menu a single "&" would
-    // mark the next character as a mnemonic and vanish from the entry ("R&D" would read "RD").
-    QString entry = text;
-    entry.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction *action = m_menu->addAction(entry);
+    // Entries are names from the system or the user, shown verbatim.
+    QAction *action = m_menu->addAction(escapeMnemonics(text));
     action->setCheckable(true);
     action->setData(value);
     m_group->addAction(action);
@@ -176,7 +177,9 @@ void SelectionMenu::showMenu() {
     if (m_menu->isVisible() || m_menu->actions().isEmpty()) return;
     // The button is released by the menu taking the mouse; it must not stay drawn as pressed.
     setDown(false);
-    m_menu->setMinimumWidth(width());
+    // The menu's panel is at least as wide as the face, and opens under it.
+    const QMargins shadow = ApplicationStyle::menuShadowMargins();
+    m_menu->setMinimumWidth(width() + shadow.left() + shadow.right());
     m_menu->popup(mapToGlobal(QPoint(0, height() + 2)));
 }
 

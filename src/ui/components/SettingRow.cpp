@@ -37,7 +37,8 @@ SettingRow::SettingRow(const QString &title, const QString &detail, QWidget *acc
 
     if (accessory) {
         row->addSpacing(gapBeside(20, 12));
-        setControlSize(accessory, ControlSize::regular);
+        // A control that chose its own size (a small switch) keeps it.
+        offerControlSize(accessory, ControlSize::regular);
         RoundedActionButtonStyle::applyToButtons(accessory, false);
         row->addWidget(accessory, 0, Qt::AlignVCenter);
     }

@@ -68,8 +68,9 @@ void SheetActions::showEvent(QShowEvent *event) {
 
 void SheetActions::cancel() {
     if (m_blocked) return;
+    // Closing also clears sheetClosingBlocked. The change's handlers may delete this bar with
+    // its sheet, so nothing of it is touched afterwards.
     m_model.setSheet(std::nullopt);
-    m_model.setSheetClosingBlocked(false);
 }
 
 void SheetActions::mirrorBlocked() { m_model.setSheetClosingBlocked(m_blocked); }

@@ -1,6 +1,5 @@
 #include "ui/controls/ShortcutRecorder.h"
 
-#include "platform/KeyCodes.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QFocusEvent>
@@ -29,7 +28,8 @@ QColor separator(const QPalette &palette) { return palette.color(QPalette::Windo
 
 } // namespace
 
-RecorderButton::RecorderButton(platform::SystemSound &sound, QWidget *parent) : QPushButton(parent), m_recording(sound) {
+RecorderButton::RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent)
+    : QPushButton(parent), m_keyboard(keyboard), m_recording(sound) {
     setFlat(true);
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
@@ -83,7 +83,7 @@ void RecorderButton::keyPressEvent(QKeyEvent *event) {
     event->accept();
     // A modifier pressed alone is no key press in the platform's terms; the recording waits for
     // the key that comes with it.
-    const auto stroke = platform::keyStroke(event->key(), event->modifiers(), event->isAutoRepeat());
+    const auto stroke = m_keyboard.keyStroke(*event);
     if (!stroke) return;
     const ShortcutRecording::KeyResult result = m_recording.keyDown(*stroke);
     refresh();
@@ -100,6 +100,18 @@ void RecorderButton::focusOutEvent(QFocusEvent *event) {
     QPushButton::focusOutEvent(event);
 }
 
+void RecorderButton::hideEvent(QHideEvent *event) {
+    // Its window hid or closed, or the control itself went out of sight: the recording ends.
+    // The focus change that comes with a window going away is the one a deactivated window
+    // makes, which leaves a recording open, so only this tells. The window may be hiding
+    // because it is being destroyed, so the recording is abandoned, not finished.
+    if (m_recording.sessionActive()) {
+        m_recording.abandon();
+        refresh();
+    }
+    QPushButton::hideEvent(event);
+}
+
 void RecorderButton::paintEvent(QPaintEvent *) {
     const bool recording = m_recording.recording();
     const QPalette &colours = palette();
@@ -111,6 +123,8 @@ void RecorderButton::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
     painter.fillPath(shape, recording ? withAlpha(accent(colours), 0.08) : colours.color(QPalette::Base));
+    // At rest the control has the fill of the card it sits on, so its outline alone shows where it
+    // is: the separator's hue at 0.3 itself, not the faint hairline of cards and buttons.
     painter.setPen(QPen(recording ? withAlpha(accent(colours), 0.6) : withAlpha(separator(colours), 0.3), border));
     painter.drawPath(shape);
 
@@ -120,9 +134,9 @@ void RecorderButton::paintEvent(QPaintEvent *) {
     painter.drawText(textArea, Qt::AlignCenter, painter.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
 }
 
-ShortcutRecorder::ShortcutRecorder(platform::SystemSound &sound, std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord,
-                                   QWidget *parent)
-    : QWidget(parent), m_button(new RecorderButton(sound, this)) {
+ShortcutRecorder::ShortcutRecorder(const platform::Keyboard &keyboard, platform::SystemSound &sound, std::optional<Hotkey> current,
+                                   ShortcutRecording::OnRecord onRecord, QWidget *parent)
+    : QWidget(parent), m_button(new RecorderButton(keyboard, sound, this)) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Models.h"
+#include "platform/Keyboard.h"
 #include "platform/SystemSound.h"
 #include "services/ShortcutRecording.h"
 
@@ -13,12 +14,14 @@ namespace vantermoor {
 
 // The button that records a shortcut: a click starts a recording (global shortcuts are
 // suspended meanwhile), the next combination with ⌃, ⌥ or ⌘ goes to `onRecord`, Escape or a
-// click elsewhere cancels. Its rules are ShortcutRecording's.
+// click elsewhere cancels, and so does its window hiding or closing. The key code of a
+// combination is the physical key's, as the platform's keyboard reports it under the layout in
+// use; its label names what the key types. Its rules are ShortcutRecording's.
 class RecorderButton final : public QPushButton {
     Q_OBJECT
 
 public:
-    explicit RecorderButton(platform::SystemSound &sound, QWidget *parent = nullptr);
+    RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent = nullptr);
 
     ShortcutRecording &recording() { return m_recording; }
     // Shows the rules' title and look after they changed.
@@ -31,11 +34,13 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void begin();
 
+    const platform::Keyboard &m_keyboard;
     ShortcutRecording m_recording;
 };
 
@@ -45,8 +50,8 @@ class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 
 public:
-    ShortcutRecorder(platform::SystemSound &sound, std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord,
-                     QWidget *parent = nullptr);
+    ShortcutRecorder(const platform::Keyboard &keyboard, platform::SystemSound &sound, std::optional<Hotkey> current,
+                     ShortcutRecording::OnRecord onRecord, QWidget *parent = nullptr);
 
     // Takes the stored shortcut and the current callback; the title changes unless recording.
     void setShortcut(std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord);

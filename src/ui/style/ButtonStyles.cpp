@@ -1,5 +1,6 @@
 #include "ui/style/ButtonStyles.h"
 
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
@@ -124,13 +125,15 @@ protected:
     }
 };
 
-void polishButton(QWidget *widget) {
+void polishButton(QWidget *widget, qreal radius) {
     widget->setAttribute(Qt::WA_Hover);
     widget->removeEventFilter(HoverRepainter::shared());
     widget->installEventFilter(HoverRepainter::shared());
     // Clicking a button leaves the keyboard focus where it was (in a search field, say); buttons
     // are still reached with the Tab key.
     widget->setFocusPolicy(Qt::TabFocus);
+    // The style's radius, unless the button drew its own outline.
+    FocusRing::offer(widget, radius);
 }
 
 // Whether `button` is a part of a compound control (the clear button of a field, the arrows of a
@@ -157,6 +160,10 @@ void setControlSize(QWidget *widget, ControlSize size) {
         QCoreApplication::sendEvent(child, &change);
         child->updateGeometry();
     }
+}
+
+void offerControlSize(QWidget *widget, ControlSize size) {
+    if (!widget->property(controlSizeProperty).isValid()) setControlSize(widget, size);
 }
 
 ControlSize controlSize(const QWidget *widget) {
@@ -212,7 +219,7 @@ void QuietButtonStyle::paint(QPainter &painter, const QRectF &rect, const QPalet
 
 void QuietButtonStyle::polish(QWidget *widget) {
     QProxyStyle::polish(widget);
-    if (qobject_cast<QAbstractButton *>(widget)) polishButton(widget);
+    if (qobject_cast<QAbstractButton *>(widget)) polishButton(widget, radius);
 }
 
 void QuietButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const {
@@ -314,7 +321,7 @@ void RoundedActionButtonStyle::paint(QPainter &painter, const QRectF &rect, cons
 void RoundedActionButtonStyle::polish(QWidget *widget) {
     QProxyStyle::polish(widget);
     if (qobject_cast<QAbstractButton *>(widget)) {
-        polishButton(widget);
+        polishButton(widget, radius);
         widget->setFont(font());
     }
 }

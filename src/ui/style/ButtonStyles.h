@@ -17,6 +17,9 @@ namespace vantermoor::ui {
 enum class ControlSize { mini, small, regular, large };
 
 void setControlSize(QWidget *widget, ControlSize size);
+// Hands `size` to `widget` as its container's environment: unlike `setControlSize`, it leaves a
+// size the widget set on itself (a switch keeps its small size inside a row of regular buttons).
+void offerControlSize(QWidget *widget, ControlSize size);
 // The control size set nearest to `widget` (on itself or an ancestor); regular when none is.
 ControlSize controlSize(const QWidget *widget);
 

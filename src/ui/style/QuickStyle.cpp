@@ -1,7 +1,11 @@
 #include "ui/style/QuickStyle.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace vantermoor::ui {
 
@@ -57,6 +61,50 @@ QColor orange(const QPalette &palette) {
     return appearance(palette) == Appearance::dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00);
 }
 
+namespace {
+
+// The families that show Chinese in simplified forms, in order of preference: the Mac's own, then
+// the open families of other hosts.
+constexpr const char *cjkFamilies[] = {"PingFang SC", "Noto Sans CJK SC", "Source Han Sans SC"};
+
+// The weights of the upright faces of the first CJK family installed, read once.
+const QList<int> &installedCjkWeights() {
+    static const QList<int> weights = [] {
+        QList<int> found;
+        for (const char *name : cjkFamilies) {
+            const QString family = QString::fromLatin1(name);
+            if (!QFontDatabase::hasFamily(family)) continue;
+            for (const QString &style : QFontDatabase::styles(family)) {
+                if (QFontDatabase::italic(family, style)) continue;
+                const int weight = QFontDatabase::weight(family, style);
+                if (weight > 0 && !found.contains(weight)) found << weight;
+            }
+            break;
+        }
+        return found;
+    }();
+    return weights;
+}
+
+} // namespace
+
+int nearestWeight(int requested, const QList<int> &installed) {
+    const auto between = [](int weight) { return weight > QFont::Normal && weight < QFont::Bold; };
+    const bool preferBetween =
+        between(requested) && std::any_of(installed.cbegin(), installed.cend(), [&](int weight) { return between(weight); });
+    int best = requested;
+    int bestDistance = -1;
+    for (const int weight : installed) {
+        if (preferBetween && !between(weight)) continue;
+        const int distance = std::abs(weight - requested);
+        if (bestDistance < 0 || distance < bestDistance || (distance == bestDistance && weight < best)) {
+            best = weight;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 QFont font(int size, QFont::Weight weight) {
     QFont font = QApplication::font();
     // The system family first; the CJK family names the simplified Chinese forms explicitly, since
@@ -64,14 +112,16 @@ QFont font(int size, QFont::Weight weight) {
     // missing on a host are skipped.
     QStringList families = font.families();
     if (families.isEmpty()) families << font.family();
-    for (const char *cjk : {"PingFang SC", "Noto Sans CJK SC", "Source Han Sans SC"}) {
+    for (const char *cjk : cjkFamilies) {
         const QString family = QString::fromLatin1(cjk);
         if (!families.contains(family)) families << family;
     }
     font.setFamilies(families);
     // Pixel sizes are device-independent, so a size in points means the same on every screen.
     font.setPixelSize(size);
-    font.setWeight(weight);
+    // Asking for a face's own weight leaves the font matcher no tie to break: between Medium and
+    // Bold it may take either for a semibold request.
+    font.setWeight(static_cast<QFont::Weight>(nearestWeight(weight, installedCjkWeights())));
     return font;
 }
 

@@ -46,8 +46,15 @@ QColor orange(const QPalette &palette);
 QColor withOpacity(QColor color, qreal opacity);
 
 // The system font at `size` points and `weight`, with the CJK font that shows every Chinese
-// text in simplified forms listed after it.
+// text in simplified forms listed after it. The weight is the one `nearestWeight` picks among the
+// faces that CJK family is installed in, so a medium text is drawn in a Medium face where there is
+// one rather than in Regular, and a semibold one in the nearest face short of Bold.
 QFont font(int size, QFont::Weight weight = QFont::Normal);
+// The face weight (100 to 900) a text of weight `requested` is drawn in, given the weights the
+// family is installed in: the nearest, the lighter of two equally near; a request between Regular
+// and Bold (medium, semibold) takes a face between Regular and Bold where there is one, since Bold
+// is too heavy for it. Without any face, the request itself.
+int nearestWeight(int requested, const QList<int> &installed);
 // System font 20 pt semibold: page titles.
 QFont title();
 // System font 12 pt regular: captions.

@@ -1,11 +1,14 @@
 #include "ui/style/Shapes.h"
 
+#include <QCache>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vantermoor::ui {
 
@@ -69,7 +72,88 @@ void appendCorner(QPainterPath &path, const Corner &corner, QPointF tip, QPointF
     path.cubicTo(at(0, p - a - b), at(0, p - a), at(0, p));
 }
 
+// One pass of a box blur of `radius` pixels along the rows (`step` 1) or the columns (`step`
+// the row length) of an alpha buffer; the edges are held at zero.
+void boxBlur(std::vector<int> &alpha, int width, int height, int radius, bool alongRows) {
+    if (radius <= 0) return;
+    const int lines = alongRows ? height : width;
+    const int length = alongRows ? width : height;
+    const int stride = alongRows ? 1 : width;
+    const int lineStride = alongRows ? width : 1;
+    const int window = 2 * radius + 1;
+    std::vector<int> line(static_cast<size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        int *start = alpha.data() + static_cast<ptrdiff_t>(l) * lineStride;
+        for (int i = 0; i < length; ++i) line[static_cast<size_t>(i)] = start[static_cast<ptrdiff_t>(i) * stride];
+        int sum = 0;
+        for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += line[static_cast<size_t>(i)];
+        for (int i = 0; i < length; ++i) {
+            start[static_cast<ptrdiff_t>(i) * stride] = sum / window;
+            const int entering = i + radius + 1;
+            const int leaving = i - radius;
+            if (entering < length) sum += line[static_cast<size_t>(entering)];
+            if (leaving >= 0) sum -= line[static_cast<size_t>(leaving)];
+        }
+    }
+}
+
+// The shadow picture of a shape of `size` points: its alpha blurred by three box passes (close to a
+// Gaussian), in `color`, with `blur` points of room on every side.
+QImage shadowImage(QSizeF size, qreal radius, qreal blur, const QColor &color, qreal ratio) {
+    const int pad = static_cast<int>(std::ceil(blur * ratio)) + 1;
+    const QSize shape = (size * ratio).toSize();
+    const int width = shape.width() + 2 * pad, height = shape.height() + 2 * pad;
+    QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(pad, pad, shape.width(), shape.height()), radius * ratio), Qt::black);
+    }
+    std::vector<int> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        for (int x = 0; x < width; ++x) alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = qAlpha(row[x]);
+    }
+    const int pass = std::max(1, static_cast<int>(std::lround(blur * ratio / 3)));
+    for (int i = 0; i < 3; ++i) {
+        boxBlur(alpha, width, height, pass, true);
+        boxBlur(alpha, width, height, pass, false);
+    }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int a = alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] * color.alpha() / 255;
+            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+        }
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 } // namespace
+
+void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal blur, const QColor &color) {
+    if (rect.isEmpty() || color.alpha() == 0) return;
+    const qreal ratio = devicePixelRatio(painter);
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(radius)
+                            .arg(blur)
+                            .arg(color.rgba())
+                            .arg(ratio);
+    static QCache<QString, QImage> pictures(8);
+    QImage *picture = pictures.object(key);
+    if (!picture) {
+        picture = new QImage(shadowImage(rect.size(), radius, blur, color, ratio));
+        pictures.insert(key, picture);
+    }
+    // The room the picture leaves around the shape, as `shadowImage` made it.
+    const qreal pad = (std::ceil(blur * ratio) + 1) / ratio;
+    painter.drawImage(rect.topLeft() - QPointF(pad, pad), *picture);
+}
 
 QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius) {
     QPainterPath path;

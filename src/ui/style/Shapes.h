@@ -23,6 +23,12 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 // width, so it never spills outside the shape.
 void strokeRoundedInside(QPainter &painter, const QRectF &rect, qreal radius, qreal lineWidth, const QColor &color);
 
+// Paints the soft shadow of a continuous rounded rectangle: the shape in `color`, blurred so that
+// it fades out over `blur` points beyond its edge. The shadow of the shape is drawn whole, also
+// under the shape itself, so the shape is painted after it. Pictures are kept for the last sizes
+// asked, so a menu repainting a row does not blur again.
+void paintSoftShadow(QPainter &painter, const QRectF &rect, qreal radius, qreal blur, const QColor &color);
+
 // The number of device pixels per point that `painter` draws at: the pixel ratio of the screen, or
 // of the picture a widget is rendered into.
 qreal devicePixelRatio(const QPainter &painter);

@@ -3,204 +3,298 @@
 #include "ui/style/Shapes.h"
 
 #include <QCache>
-#include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
-#include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRawFont>
-#include <QStandardPaths>
 #include <QSvgRenderer>
 
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <vector>
 
 namespace vantermoor::ui {
 
 namespace {
 
-enum class IconSet {
-    // GNOME's Adwaita symbolic icons: "<context>/<name>" below the theme's scalable folder.
-    adwaita,
-    // Google's Material Design icon font, by code point: only where Adwaita has no fitting icon.
-    material,
+// The drawings are laid out on the set's own grid: a square of 16 units, strokes one unit wide.
+constexpr qreal gridSide = 16;
+
+// One drawing of the set, placed in a symbol's square.
+struct Layer {
+    enum class Mode {
+        // Drawn over what is below.
+        draw,
+        // Its shape, widened by `gap` units, is cut out of what is below: the clearance a badge or
+        // a slash keeps from the drawing it lies on.
+        clear,
+    };
+
+    // The drawing's file name in the resource, without ".svg".
+    const char *file;
+    // Where the drawing's ink goes, in grid units, fitted without distortion and centred; an empty
+    // area places the drawing's own square over the symbol's.
+    QRectF area = {};
+    Mode mode = Mode::draw;
+    qreal gap = 0;
+    // Flipped left to right.
+    bool mirrored = false;
+    // A drawing of lines placed smaller than its own square is thickened back to the set's one
+    // stroke width, so a badge or a glyph in a circle matches the lines around it. Solid shapes
+    // (dots) keep their size instead.
+    bool lines = true;
 };
 
 struct SymbolEntry {
     const char *name;
-    IconSet set;
-    const char *adwaitaIcon;  // for Adwaita
-    char16_t codePoint;       // for Material
-    // Drawn with a diagonal stroke across it, as the symbol font strikes a ".slash" symbol.
-    bool slashed = false;
+    std::vector<Layer> layers;
 };
 
-constexpr SymbolEntry adwaita(const char *name, const char *icon) { return {name, IconSet::adwaita, icon, 0, false}; }
-constexpr SymbolEntry material(const char *name, char16_t codePoint, bool slashed = false) {
-    return {name, IconSet::material, nullptr, codePoint, slashed};
+SymbolEntry drawing(const char *name, const char *file) { return {name, {{file}}}; }
+
+// Two drawings side by side, each in its own area (play and pause).
+SymbolEntry pair(const char *name, const char *left, QRectF leftArea, const char *right, QRectF rightArea) {
+    return {name, {{left, leftArea}, {right, rightArea}}};
+}
+
+// `inner` drawn inside the circle of the set, at the size of the set's own circled glyphs.
+SymbolEntry circled(const char *name, const char *inner) { return {name, {{"circle"}, {inner, QRectF(3.75, 3.75, 8.5, 8.5)}}}; }
+
+// Where a badge sits: the lower right quarter and a little more, clear of the square's edges by
+// the widening of its lines.
+constexpr QRectF badgeArea(8, 8, 7.75, 7.75);
+
+// `badge` at the lower right of `base`, which is cleared around the badge's outline. `silhouette`
+// is the badge's filled form, so that nothing of the base shows inside an outlined badge.
+SymbolEntry badged(const char *name, const char *base, const char *badge, const char *silhouette) {
+    return {name, {{base}, {silhouette, badgeArea, Layer::Mode::clear, 1.2}, {badge, badgeArea}}};
+}
+
+// `base` with a round badge at its lower right holding an ellipsis, cut out of the badge so that
+// it reads at the smallest sizes.
+SymbolEntry ellipsisBadged(const char *name, const char *base) {
+    const QRectF dots = badgeArea.adjusted(1.4, 1.4, -1.4, -1.4);
+    return {name,
+            {{base},
+             {"circle-fill", badgeArea, Layer::Mode::clear, 1.2},
+             {"circle-fill", badgeArea, Layer::Mode::draw, 0, false, false},
+             {"three-dots", dots, Layer::Mode::clear}}};
+}
+
+// `base` struck through from the top left to the bottom right, as the set strikes its own
+// ".slash"-like glyphs (the set's slash runs the other way, so it is mirrored).
+SymbolEntry slashed(const char *name, const char *base) {
+    return {name,
+            {{base}, {"slash-lg", {}, Layer::Mode::clear, 1.2, true}, {"slash-lg", {}, Layer::Mode::draw, 0, true}}};
 }
 
 // Every symbol name the views use: the catalogue's actions, custom actions and scenes, the panel,
-// the sheets, the settings pages, the status item and the screen cleaner.
-const SymbolEntry symbolTable[] = {
-    // The action catalogue.
-    material("cup.and.saucer", 0xefef),  // coffee
-    adwaita("eye.slash", "actions/view-conceal"),
-    adwaita("moon", "status/weather-clear-night"),
-    adwaita("mic.slash", "status/microphone-disabled"),
-    adwaita("moon.zzz", "legacy/preferences-desktop-screensaver"),
-    adwaita("eye", "actions/view-reveal"),
-    material("dock.rectangle", 0xe06c),  // call_to_action: a window with a bar along its foot
-    adwaita("headphones", "devices/audio-headphones"),
-    material("sparkles", 0xe65f),  // auto_awesome
-    adwaita("lock", "status/system-lock-screen"),
-    adwaita("eject", "actions/media-eject"),
-    adwaita("display", "devices/video-display"),
-    material("display.trianglebadge.exclamationmark", 0xe99d),  // desktop_access_disabled
-    adwaita("clipboard", "actions/edit-paste"),
-    adwaita("macwindow.on.rectangle", "ui/focus-windows"),
-    material("playpause", 0xf0d1),  // not_started: play and pause in one circle
-    adwaita("sun.max", "status/display-brightness"),
-    material("sun.max.circle", 0xe3ac),  // brightness_7
-    material("rectangle.3.group", 0xe8eb),  // view_carousel
-    adwaita("square.grid.2x2", "actions/view-grid"),
-    adwaita("keyboard", "devices/input-keyboard"),
-    adwaita("battery.25", "status/battery-level-20"),
-    adwaita("bolt.batteryblock", "devices/ac-adapter"),
-    adwaita("trash", "places/user-trash"),
-    material("hammer", 0xea59),  // hardware
-    // Custom actions.
-    material("command", 0xeae7),  // keyboard_command_key
-    adwaita("app", "legacy/preferences-desktop-apps"),
-    material("link", 0xe157),
-    // Scenes.
-    adwaita("scope", "actions/find-location"),
-    adwaita("person.2.wave.2", "legacy/system-users"),
-    adwaita("book", "legacy/accessories-dictionary"),
-    material("bolt", 0xe3e7),  // flash_on
-    adwaita("bolt.circle", "devices/thunderbolt"),
-    // Page headings and the settings sidebar.
-    material("slider.horizontal.3", 0xe429),  // tune
-    material("paintbrush.pointed", 0xe3ae),  // brush
-    material("checkmark.shield", 0xe8e8),  // verified_user
-    adwaita("info.circle", "actions/help-about"),
-    adwaita("gearshape", "emblems/emblem-system"),
-    // Controls, notes and feedback.
-    adwaita("magnifyingglass", "actions/edit-find"),
-    material("xmark.circle.fill", 0xe5c9),  // cancel
-    adwaita("xmark.circle", "actions/edit-delete"),
-    adwaita("xmark", "actions/process-stop"),
-    adwaita("chevron.down", "actions/go-down"),
-    material("star", 0xe83a),  // star_border
-    adwaita("star.fill", "status/starred"),
-    material("star.slash", 0xe83a, true),
-    adwaita("exclamationmark.circle.fill", "emblems/emblem-important"),
-    adwaita("exclamationmark.triangle", "status/dialog-warning"),
-    adwaita("checkmark", "actions/object-select"),
-    adwaita("checkmark.circle.fill", "emblems/emblem-default"),
-    material("circle", 0xe836),  // radio_button_unchecked
-    material("questionmark.circle", 0xe8fd),  // help_outline
-    material("exclamationmark.arrow.triangle.2.circlepath", 0xe629),  // sync_problem
-    adwaita("arrow.triangle.2.circlepath", "emblems/emblem-synchronizing"),
-    adwaita("arrow.counterclockwise", "actions/object-rotate-left"),
-    material("arrow.down.right", 0xf1e4),  // south_east
-    material("arrow.up", 0xe5d8),  // arrow_upward
-    material("arrow.down", 0xe5db),  // arrow_downward
-    adwaita("hand.raised", "legacy/preferences-system-privacy"),
-    adwaita("speaker.wave.2", "status/audio-volume-medium"),
-    adwaita("externaldrive", "devices/drive-removable-media"),
-    adwaita("lock.shield", "status/security-high"),
-    adwaita("playpause.fill", "actions/media-playback-start"),
-    adwaita("play.fill", "actions/media-playback-start"),
-    adwaita("stop", "actions/media-playback-stop"),
-    adwaita("plus", "actions/list-add"),
-    adwaita("pencil", "actions/document-edit"),
-    adwaita("ellipsis", "actions/view-more-horizontal"),
-    adwaita("list.bullet", "actions/view-list-bullet"),
-    adwaita("power", "actions/system-shutdown"),
-    adwaita("desktopcomputer", "devices/computer"),
-    material("bubble.left.and.text.bubble.right", 0xe0bf),  // forum
-    adwaita("doc.on.doc", "actions/edit-copy"),
-    // The status item's fallback image and the screen cleaner.
-    adwaita("arrow.up.forward.square", "actions/send-to"),
-    material("keyboard.badge.ellipsis", 0xf028),  // keyboard_alt
-};
+// the sheets, the settings pages, the status item and the screen cleaner. Adding a symbol is one
+// line here; a drawing not used before also goes into the list of drawings the build copies
+// (src/ui/style/SymbolFiles.cmake).
+const std::vector<SymbolEntry> &symbolTable() {
+    static const std::vector<SymbolEntry> table = {
+        // The action catalogue.
+        drawing("cup.and.saucer", "cup-hot"),
+        drawing("eye.slash", "eye-slash"),
+        drawing("moon", "moon"),
+        drawing("mic.slash", "mic-mute"),
+        drawing("moon.zzz", "moon-stars"),
+        drawing("eye", "eye"),
+        drawing("dock.rectangle", "window-dock"),
+        drawing("headphones", "headphones"),
+        drawing("sparkles", "stars"),
+        drawing("lock", "lock"),
+        drawing("eject", "eject"),
+        drawing("display", "display"),
+        badged("display.trianglebadge.exclamationmark", "display", "exclamation-triangle", "exclamation-triangle-fill"),
+        drawing("clipboard", "clipboard"),
+        drawing("macwindow.on.rectangle", "window-stack"),
+        pair("playpause", "play", QRectF(0.75, 3.5, 8, 9), "pause", QRectF(10.25, 3.5, 5, 9)),
+        drawing("sun.max", "sun"),
+        circled("sun.max.circle", "sun"),
+        drawing("rectangle.3.group", "collection"),
+        drawing("square.grid.2x2", "grid"),
+        drawing("keyboard", "keyboard"),
+        drawing("battery.25", "battery-half"),
+        drawing("bolt.batteryblock", "battery-charging"),
+        drawing("trash", "trash3"),
+        drawing("hammer", "hammer"),
+        // Custom actions.
+        drawing("command", "command"),
+        drawing("app", "app"),
+        drawing("link", "link-45deg"),
+        // Scenes.
+        drawing("scope", "bullseye"),
+        drawing("person.2.wave.2", "people"),
+        drawing("book", "book"),
+        drawing("bolt", "lightning"),
+        circled("bolt.circle", "lightning"),
+        // Page headings and the settings sidebar.
+        drawing("slider.horizontal.3", "sliders"),
+        drawing("paintbrush.pointed", "brush"),
+        drawing("checkmark.shield", "shield-check"),
+        drawing("info.circle", "info-circle"),
+        drawing("gearshape", "gear"),
+        // Controls, notes and feedback.
+        drawing("magnifyingglass", "search"),
+        drawing("xmark.circle.fill", "x-circle-fill"),
+        drawing("xmark.circle", "x-circle"),
+        drawing("xmark", "x-lg"),
+        drawing("chevron.down", "chevron-down"),
+        drawing("star", "star"),
+        drawing("star.fill", "star-fill"),
+        slashed("star.slash", "star"),
+        drawing("exclamationmark.circle.fill", "exclamation-circle-fill"),
+        drawing("exclamationmark.triangle", "exclamation-triangle"),
+        drawing("checkmark", "check-lg"),
+        drawing("checkmark.circle.fill", "check-circle-fill"),
+        drawing("circle", "circle"),
+        drawing("questionmark.circle", "question-circle"),
+        {"exclamationmark.arrow.triangle.2.circlepath", {{"arrow-repeat"}, {"exclamation-lg", QRectF(6.25, 4.75, 3.5, 6.5)}}},
+        drawing("arrow.triangle.2.circlepath", "arrow-repeat"),
+        drawing("arrow.counterclockwise", "arrow-counterclockwise"),
+        drawing("arrow.down.right", "arrow-down-right"),
+        drawing("arrow.up", "arrow-up"),
+        drawing("arrow.down", "arrow-down"),
+        drawing("hand.raised", "hand-index"),
+        drawing("speaker.wave.2", "volume-up"),
+        drawing("externaldrive", "hdd"),
+        drawing("lock.shield", "shield-lock"),
+        pair("playpause.fill", "play-fill", QRectF(0.6, 4.2, 6.8, 7.6), "pause-fill", QRectF(8.6, 4.2, 6.8, 7.6)),
+        drawing("play.fill", "play-fill"),
+        drawing("stop", "stop"),
+        drawing("plus", "plus-lg"),
+        drawing("pencil", "pencil"),
+        drawing("ellipsis", "three-dots"),
+        drawing("list.bullet", "list-ul"),
+        drawing("power", "power"),
+        drawing("desktopcomputer", "pc-display-horizontal"),
+        drawing("bubble.left.and.text.bubble.right", "chat-left-text"),
+        drawing("doc.on.doc", "files"),
+        // The status item's fallback image and the screen cleaner.
+        drawing("arrow.up.forward.square", "box-arrow-up-right"),
+        ellipsisBadged("keyboard.badge.ellipsis", "keyboard"),
+    };
+    return table;
+}
 
 const SymbolEntry *entryFor(const QString &name) {
     static const QHash<QString, const SymbolEntry *> index = [] {
         QHash<QString, const SymbolEntry *> entries;
-        for (const SymbolEntry &entry : symbolTable) entries.insert(QString::fromLatin1(entry.name), &entry);
+        for (const SymbolEntry &entry : symbolTable()) entries.insert(QString::fromLatin1(entry.name), &entry);
         return entries;
     }();
     return index.value(name, nullptr);
 }
 
-// The Material icons are drawn this much larger than their em square, since they leave a wider
-// margin around them than the Adwaita icons do.
-constexpr qreal materialEnlargement = 1.08;
+QString resourcePath(const char *file) { return QStringLiteral(":/symbols/%1.svg").arg(QString::fromLatin1(file)); }
 
-// Where the Material font is installed, below the system's data folders.
-const QString materialFontPath = QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-
-QString fileFor(const SymbolEntry &entry) {
-    const QString relative = entry.set == IconSet::adwaita
-                                 ? QStringLiteral("icons/Adwaita/scalable/%1-symbolic.svg").arg(QString::fromLatin1(entry.adwaitaIcon))
-                                 : materialFontPath;
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative);
-}
-
-// Parsed icon files, kept for the life of the process (there are a few dozen at most).
-QSvgRenderer *rendererFor(const QString &file) {
+// Parsed drawings, kept for the life of the process (there are a few dozen at most).
+QSvgRenderer *rendererFor(const char *file) {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
-    auto found = renderers.find(file);
-    if (found == renderers.end()) found = renderers.insert(file, std::make_shared<QSvgRenderer>(file));
+    const QString path = resourcePath(file);
+    auto found = renderers.find(path);
+    if (found == renderers.end()) found = renderers.insert(path, std::make_shared<QSvgRenderer>(path));
     return found->get()->isValid() ? found->get() : nullptr;
 }
 
-const QRawFont *materialFont(const QString &file) {
-    static std::unique_ptr<QRawFont> font;
-    if (!font) font = std::make_unique<QRawFont>(file, 96);
-    return font->isValid() ? font.get() : nullptr;
+// The box of a drawing's ink on the grid, measured once from a large rendering of it.
+QRectF inkBounds(const char *file) {
+    static QHash<QString, QRectF> bounds;
+    const QString key = QString::fromLatin1(file);
+    if (const auto found = bounds.constFind(key); found != bounds.cend()) return *found;
+    QRectF ink(0, 0, gridSide, gridSide);
+    if (QSvgRenderer *renderer = rendererFor(file)) {
+        constexpr int side = 256;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            renderer->render(&painter, QRectF(0, 0, side, side));
+        }
+        int left = side, top = side, right = -1, bottom = -1;
+        for (int y = 0; y < side; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < side; ++x) {
+                if (qAlpha(line[x]) < 16) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right >= 0) {
+            const qreal unit = side / gridSide;
+            ink = QRectF(left / unit, top / unit, (right + 1 - left) / unit, (bottom + 1 - top) / unit);
+        }
+    }
+    bounds.insert(key, ink);
+    return ink;
+}
+
+// Where a layer's drawing square lies on the symbol's grid.
+QRectF placement(const Layer &layer) {
+    if (layer.area.isEmpty()) return QRectF(0, 0, gridSide, gridSide);
+    const QRectF ink = inkBounds(layer.file);
+    const qreal scale = std::min(layer.area.width() / ink.width(), layer.area.height() / ink.height());
+    const QPointF centre = layer.area.center();
+    return QRectF(centre.x() - (ink.center().x()) * scale, centre.y() - (ink.center().y()) * scale, gridSide * scale, gridSide * scale);
+}
+
+// A layer's drawing alone, in black, on a transparent square of `pixels` device pixels.
+QImage layerImage(const Layer &layer, int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer *renderer = rendererFor(layer.file);
+    if (!renderer) return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal unit = pixels / gridSide;
+    painter.scale(unit, unit);
+    const QRectF square = placement(layer);
+    if (layer.mirrored) {
+        painter.translate(square.center().x(), 0);
+        painter.scale(-1, 1);
+        painter.translate(-square.center().x(), 0);
+    }
+    renderer->render(&painter, square);
+    return image;
+}
+
+// Lays `drawing` down at its place and at every offset of two rings of `radius` pixels around it:
+// its shape widened by the radius.
+void layDownWidened(QPainter &painter, const QImage &drawing, qreal radius) {
+    painter.drawImage(0, 0, drawing);
+    if (radius <= 0) return;
+    constexpr int steps = 16;
+    for (const qreal ring : {radius / 2, radius}) {
+        for (int step = 0; step < steps; ++step) {
+            const qreal angle = 2 * std::numbers::pi * step / steps;
+            painter.drawImage(QPointF(ring * std::cos(angle), ring * std::sin(angle)), drawing);
+        }
+    }
 }
 
 // The shape of a symbol in black, `pixels` device pixels square.
 QImage renderShape(const SymbolEntry &entry, int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const QString file = fileFor(entry);
-    if (file.isEmpty()) return image;
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (entry.set == IconSet::adwaita) {
-        QSvgRenderer *renderer = rendererFor(file);
-        if (renderer) renderer->render(&painter, QRectF(0, 0, pixels, pixels));
-    } else if (const QRawFont *font = materialFont(file)) {
-        // The icons are drawn on the font's em square, standing on the baseline, with a margin of a
-        // twelfth on each side; they are enlarged a little to match the Adwaita icons' margin.
-        const QList<quint32> glyphs = font->glyphIndexesForString(QString(QChar(entry.codePoint)));
-        if (!glyphs.isEmpty() && glyphs.first() != 0) {
-            QPainterPath path = font->pathForGlyph(glyphs.first());
-            const qreal em = font->pixelSize();
-            const qreal scale = pixels / em * materialEnlargement;
-            QTransform transform;
-            transform.translate(pixels / 2.0, pixels / 2.0);
-            transform.scale(scale, scale);
-            transform.translate(-em / 2, em / 2);
-            painter.fillPath(transform.map(path), Qt::black);
+    const qreal unit = pixels / gridSide;
+    for (const Layer &layer : entry.layers) {
+        const QImage drawing = layerImage(layer, pixels);
+        if (layer.mode == Layer::Mode::clear) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            layDownWidened(painter, drawing, layer.gap * unit);
+            continue;
         }
-    }
-    if (entry.slashed) {
-        // A stroke from the top left to the bottom right, cut out of the shape with a margin.
-        const qreal width = pixels / 12.0;
-        const QLineF stroke(pixels * 0.14, pixels * 0.1, pixels * 0.86, pixels * 0.9);
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.setPen(QPen(Qt::black, width * 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(stroke.translated(-width * 0.6, width * 0.6));
+        // A line drawn at scale s is s units wide: half the rest goes on each side of it.
+        const qreal scale = placement(layer).width() / gridSide;
+        const qreal widening = layer.lines && scale < 1 ? (1 - scale) / 2 : 0;
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(QPen(Qt::black, width * 1.4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(stroke);
+        layDownWidened(painter, drawing, widening * unit);
     }
     return image;
 }
@@ -260,21 +354,19 @@ private:
 
 QStringList symbolNames() {
     QStringList names;
-    for (const SymbolEntry &entry : symbolTable) names << QString::fromLatin1(entry.name);
+    for (const SymbolEntry &entry : symbolTable()) names << QString::fromLatin1(entry.name);
     return names;
 }
 
 bool isKnownSymbol(const QString &name) { return entryFor(name) != nullptr; }
 
-QString symbolFile(const QString &name) {
-    const SymbolEntry *entry = entryFor(name);
-    if (!entry) return {};
-    const QString file = fileFor(*entry);
-    if (file.isEmpty()) return {};
-    if (entry->set == IconSet::adwaita) return rendererFor(file) ? file : QString();
-    // The font must really hold the icon: an older release of the font lacks newer icons.
-    const QRawFont *font = materialFont(file);
-    return font && font->supportsCharacter(QChar(entry->codePoint)) ? file : QString();
+QStringList symbolFiles(const QString &name) {
+    QStringList files;
+    if (const SymbolEntry *entry = entryFor(name)) {
+        for (const Layer &layer : entry->layers) files << resourcePath(layer.file);
+    }
+    files.removeDuplicates();
+    return files;
 }
 
 qreal symbolSide(qreal fontSize) { return std::round(fontSize * 1.25); }

@@ -12,10 +12,13 @@ class QPainter;
 namespace vantermoor::ui {
 
 // The icons of the views. The views name their icons by system symbol names ("bolt",
-// "keyboard", "sun.max", ...); one table maps every such name to a monochrome icon of an open icon
-// theme installed on the host (GNOME's Adwaita symbolic icons, with KDE's Breeze where Adwaita has
-// none), read at run time from the system's icon folders. The painter recolours the icon, so it
-// takes the colour of the text beside it.
+// "keyboard", "sun.max", ...); one table maps every such name to drawings of one open icon set,
+// Bootstrap Icons (MIT): outlined by default, filled for the ".fill" names, all on one grid with
+// one stroke width. Where the set has no single drawing for a name, the table composes it from two
+// of the set's drawings (a badge on a base, a glyph in a circle, a slash across). Only the drawings
+// the table uses are compiled into the program as Qt resources (":/symbols/<drawing>.svg", with the
+// set's licence as ":/symbols/LICENSE"), so nothing is looked up on the host at run time. The
+// painter recolours the drawing, so it takes the colour of the text beside it.
 
 // Every symbol name the table knows, in the table's order.
 QStringList symbolNames();
@@ -23,9 +26,9 @@ QStringList symbolNames();
 // Whether `name` is in the table.
 bool isKnownSymbol(const QString &name);
 
-// The installed file that draws `name`, or an empty text when the name is unknown or its theme is
-// not installed.
-QString symbolFile(const QString &name);
+// The resource files `name` is drawn from (several for a composed symbol); empty when the name is
+// unknown.
+QStringList symbolFiles(const QString &name);
 
 // The side of the square box of a symbol shown at a font size of `fontSize` points, so that it
 // sits with text of that size as a glyph of the system's symbol font would.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/components/HoverButton.h"
+
+namespace vantermoor::ui {
+
+// The Mac checkbox: a small rounded box, white (or a dark grey) with a hairline when off, filled
+// with the accent colour and a white check when on, then an optional symbol and the label. The
+// label is shown verbatim (a single "&" is a character, not a mnemonic) in 13 pt, 11 pt at the
+// small and 9 pt at the mini control size; the whole width takes clicks.
+//
+// It toggles itself on a click or Space, emitting `toggled` and `clicked` as any checkable button
+// does; `setCheckedSilently` changes the state without a signal (for an owner mirroring its own
+// record). Assistive tools read it as a checkbox named by its label. Disabled, it is drawn at 45 %.
+class CheckBox : public HoverButton {
+    Q_OBJECT
+
+public:
+    explicit CheckBox(const QString &label, const QString &symbol = QString(), QWidget *parent = nullptr);
+
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    QString symbol() const { return m_symbol; }
+
+    // Sets the state without emitting `toggled`, `clicked` or `checkStateChanged`.
+    void setCheckedSilently(bool checked);
+
+    static constexpr qreal boxRadius = 3.5;
+    static constexpr qreal spacing = 6;
+    static constexpr qreal symbolSpacing = 5;
+    // The side of the box at a control size: 14, 12 at small, 10 at mini.
+    static qreal boxSide(ControlSize size);
+    // Where the box is drawn.
+    QRectF boxRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool hitButton(const QPoint &position) const override { return rect().contains(position); }
+
+private:
+    QFont labelFont() const;
+    QString m_label;
+    QString m_symbol;
+};
+
+} // namespace vantermoor::ui
