@@ -265,6 +265,10 @@ protected:
         const QJsonArray displays = mac().store().read()[QStringLiteral("displays")].toObject()[QStringLiteral("list")].toArray();
         return displays.at(0).toObject()[QStringLiteral("brightness")].toDouble();
     }
+    static QByteArray readFile(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     bool journalExists() const { return QFile::exists(supportFolder() + QStringLiteral("/SceneRecovery.json")); }
 
     // Waits for the showing control (or, without `pressable`, anything) with that name in the
@@ -280,9 +284,20 @@ protected:
             limit);
         return found;
     }
+    // Presses the control once it has stayed the same object for a moment: a view rebuilt just
+    // then would take a press of the control it replaced with it (a button's press lands a
+    // moment after the call).
     void pressControl(const QProcess &process, const QString &name) {
-        const Node node = control(process, name);
-        ASSERT_TRUE(node) << name.toStdString() << " never showed";
+        Node node;
+        const bool settled = waitFor([&] {
+            Node first = control(process, name);
+            QThread::msleep(300);
+            Node second = control(process, name, 2s);
+            if (!first || first.object != second.object) return false;
+            node = std::move(second);
+            return true;
+        });
+        ASSERT_TRUE(settled && node) << name.toStdString() << " never showed";
         ASSERT_TRUE(press(node)) << name.toStdString();
     }
 
@@ -359,7 +374,9 @@ TEST_F(AppProcessTest, ASceneKilledWhileItsDarkModeScriptIsHeldIsRecoveredAtTheN
     QProcess &second = start();
     openPanel(second);
     pressControl(second, QStringLiteral("尝试恢复"));
-    ASSERT_TRUE(waitFor([&] { return interfaceStyle().isEmpty() && std::abs(brightness() - 0.62) < 0.004 && !journalExists(); }));
+    ASSERT_TRUE(waitFor([&] { return interfaceStyle().isEmpty() && std::abs(brightness() - 0.62) < 0.004 && !journalExists(); }))
+        << "dark: " << interfaceStyle().toStdString() << ", brightness: " << brightness() << ", journal: " << journalExists() << "\n"
+        << readFile(supportFolder() + QStringLiteral("/SceneRecovery.json")).toStdString();
 }
 
 TEST_F(AppProcessTest, ASecondLaunchAsksTheFirstToReopenAndEnds) {
