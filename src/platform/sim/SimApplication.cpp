@@ -2,6 +2,7 @@
 #include "core/Scoped.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
+#include "platform/sim/SimStatusBar.h"
 #include "platform/sim/WorkspaceState.h"
 
 #include <QApplication>
@@ -59,7 +60,8 @@ SimApplication::~SimApplication() = default;
 
 void SimApplication::hide() {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->windowType() == Qt::Desktop) continue;
+        // The status items stay in the menu bar.
+        if (!window->isVisible() || window->windowType() == Qt::Desktop || qobject_cast<StatusMirror *>(window)) continue;
         m_session->hiddenWindows.emplace_back(window);
         window->hide();
     }
