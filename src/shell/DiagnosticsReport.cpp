@@ -8,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QLocale>
-#include <QSysInfo>
 
 #include <memory>
 
@@ -86,7 +85,7 @@ QCoro::Task<QJsonObject> diagnosticsReport(platform::Host &host, bool testAwake,
     QJsonObject report;
     report.insert(QStringLiteral("dndQuietChangeDetectionAvailable"), gateway->focus().stateFingerprint().isAvailable());
     report.insert(QStringLiteral("version"), AppMetadata::version(host.bundle()));
-    report.insert(QStringLiteral("os"), QSysInfo::productVersion());
+    report.insert(QStringLiteral("os"), host.application().systemVersionText());
     report.insert(QStringLiteral("canLock"), canLock(host));
 
     for (const SettingKey key : SettingKey::allCases()) {

@@ -24,7 +24,6 @@ struct SettingsPage {
 
 // The panel's whole content (PanelView): 400 points wide, it reports its measured height plus 1
 // through the model's resizePanel and carries the sheet presenter for the host "panel".
-// Stand-in until the panel view lands.
 QWidget *makePanelView(AppModel &model);
 
 // The settings window's whole content (SettingsRoot) over the two page lists: it follows the

@@ -1,7 +1,6 @@
 #include "support/DelegateFixture.h"
 
-#include "shell/standin/StandInPanel.h"
-#include "shell/standin/StandInSheet.h"
+#include "ui/panel/PanelView.h"
 
 #include "ui/style/QuickStyle.h"
 
@@ -18,7 +17,7 @@ using platform::sim::CallFaultKind;
 class AppDelegateTest : public DelegateFixture {
 protected:
     // The panel stand-in's sheet, or the settings window's.
-    QDialog *panelSheet() { return delegate->panel()->findChild<standin::StandInPanel *>()->presenter().sheet(); }
+    QDialog *panelSheet() { return delegate->panel()->findChild<ui::PanelView *>()->presenter().sheet(); }
 
     void setPreferences(const std::function<void(Preferences &)> &change) {
         Preferences preferences = appModel().preferences();
@@ -144,10 +143,10 @@ TEST_F(AppDelegateTest, HeightReportsWithinAPointAreIgnoredAndOthersPlaceAVisibl
     EXPECT_EQ(delegate->panel()->geometry().topLeft(), QPoint(visible.x() + visible.width() - 416, visible.y() + 8));
 }
 
-TEST_F(AppDelegateTest, TheStandInPanelReportsItsHeightPlusOne) {
+TEST_F(AppDelegateTest, ThePanelViewReportsItsHeightPlusOne) {
     launch();
     delegate->showPanel();
-    auto *content = delegate->panel()->findChild<standin::StandInPanel *>();
+    auto *content = delegate->panel()->findChild<ui::PanelView *>();
     ASSERT_TRUE(content);
     ASSERT_TRUE(spinUntil([&] { return delegate->preferredPanelHeight() != 520; }));
     EXPECT_GT(delegate->preferredPanelHeight(), 280);
@@ -225,7 +224,7 @@ TEST_F(AppDelegateTest, ClicksElsewhereHideThePanelButNotClicksInItsOwnMenusOnIt
     host->setStatusItemFrame(QRect(1000, 0, 24, 24));
     openPanel();
     // A menu the panel drops: the click there is a click in the panel (a Mac hides it here).
-    QMenu menu(delegate->panel()->findChild<standin::StandInPanel *>());
+    QMenu menu(delegate->panel()->findChild<ui::PanelView *>());
     menu.addAction(QStringLiteral("选项"));
     menu.popup(QPoint(900, 100));
     ASSERT_TRUE(spinUntil([&] { return menu.isVisible(); }));

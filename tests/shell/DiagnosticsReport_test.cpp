@@ -36,6 +36,7 @@ TEST_F(DiagnosticsReportTest, ReportsEverySettingButDoNotDisturbWithSortedKeysAn
     EXPECT_TRUE(result[QStringLiteral("canLock")].toBool());
     EXPECT_TRUE(result[QStringLiteral("dndQuietChangeDetectionAvailable")].toBool());
     EXPECT_EQ(result[QStringLiteral("version")], QStringLiteral("0.7.0"));
+    EXPECT_EQ(result[QStringLiteral("os")], host->application().systemVersionText());
     EXPECT_EQ(result[QStringLiteral("audioOutputCount")].toInt(), 4);
     const QJsonObject display = result[QStringLiteral("displays")].toArray().at(0).toObject();
     EXPECT_EQ(display.keys(), (QStringList{QStringLiteral("currentModeID"), QStringLiteral("id"), QStringLiteral("modeCount"), QStringLiteral("name")}));

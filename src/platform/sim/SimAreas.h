@@ -181,6 +181,10 @@ public:
     SimApplication(StateStore &store, SimWorkspace &workspace);
     ~SimApplication() override;
 
+    // Formed from the state's system version ("updates.systemVersion", which the update framework
+    // compares against too) and its build ("updates.systemBuild"), as a Mac words them.
+    QString systemVersionText() override;
+
     ActivationPolicy activationPolicy() override;
     bool setActivationPolicy(ActivationPolicy policy) override;
     void activateIgnoringOtherApps() override;

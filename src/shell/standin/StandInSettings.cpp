@@ -1,7 +1,8 @@
 #include "shell/standin/StandInSettings.h"
 
 #include "app/model/AppModel.h"
-#include "shell/standin/StandInSheet.h"
+#include "ui/components/FeedbackBar.h"
+#include "ui/components/SheetPresenter.h"
 #include "ui/components/PageHeading.h"
 #include "ui/components/Text.h"
 #include "ui/style/ButtonStyles.h"
@@ -36,7 +37,7 @@ protected:
 } // namespace
 
 StandInSettings::StandInSettings(AppModel &model, std::vector<SettingsPage> workspace, std::vector<SettingsPage> settings, QWidget *parent)
-    : QWidget(parent), m_model(model), m_presenter(new StandInSheetPresenter(model, QStringLiteral("settings"), *this)) {
+    : QWidget(parent), m_model(model), m_presenter(new SheetPresenter(model, *this, QStringLiteral("settings"), makeRouteSheet)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -68,7 +69,7 @@ StandInSettings::StandInSettings(AppModel &model, std::vector<SettingsPage> work
     detail->setContentsMargins(24, 40, 24, 0);
     detail->setSpacing(24);
     detail->addStretch();
-    detail->addWidget(new StandInFeedback(model));
+    detail->addWidget(new FeedbackBar(model));
     row->addWidget(m_detail, 1);
 
     connect(&model, &AppModel::pageChanged, this, &StandInSettings::pageChanged);

@@ -1,5 +1,6 @@
 #include "ui/components/SelectionMenu.h"
 
+#include "ui/components/AccessibleControls.h"
 #include "ui/style/ApplicationStyle.h"
 #include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
@@ -44,16 +45,10 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("vantermoor::ui::SelectionMenu") && object && object->isWidgetType()) {
-        return new AccessibleSelectionMenu(static_cast<QWidget *>(object));
-    }
-    return nullptr;
-}
-
 void installAccessibleFactory() {
     static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::SelectionMenu"),
+                                    [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleSelectionMenu(widget); });
         return true;
     }();
     Q_UNUSED(installed);
@@ -175,12 +170,14 @@ void SelectionMenu::updateChecks() {
 
 void SelectionMenu::showMenu() {
     if (m_menu->isVisible() || m_menu->actions().isEmpty()) return;
-    // The button is released by the menu taking the mouse; it must not stay drawn as pressed.
-    setDown(false);
-    // The menu's panel is at least as wide as the face, and opens under it.
+    popUpUnder(*this, *m_menu);
+}
+
+void popUpUnder(QAbstractButton &face, QMenu &menu) {
+    face.setDown(false);
     const QMargins shadow = ApplicationStyle::menuShadowMargins();
-    m_menu->setMinimumWidth(width() + shadow.left() + shadow.right());
-    m_menu->popup(mapToGlobal(QPoint(0, height() + 2)));
+    menu.setMinimumWidth(face.width() + shadow.left() + shadow.right());
+    menu.popup(face.mapToGlobal(QPoint(0, face.height() + 2)));
 }
 
 QSize SelectionMenu::sizeHint() const {
