@@ -100,7 +100,17 @@ private:
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         qunsetenv("AT_SPI_BUS_ADDRESS");
         atspi_init();
-        return true;
+        // The accessibility bus and its registry start on first use: up before any application
+        // looks for them, so that none starts without reaching them.
+        return waitFor([] {
+            GError *error = nullptr;
+            AtspiAccessible *desktop = atspi_get_desktop(0);
+            const int children = desktop ? atspi_accessible_get_child_count(desktop, &error) : -1;
+            if (desktop) g_object_unref(desktop);
+            const bool reached = children >= 0 && !error;
+            if (error) g_error_free(error);
+            return reached;
+        });
     }
 
     bool m_started = false;
