@@ -3,6 +3,7 @@
 #include "shell/standin/StandInSettings.h"
 #include "ui/components/SheetPresenter.h"
 #include "ui/panel/PanelView.h"
+#include "ui/sheets/RouteSheet.h"
 
 namespace vantermoor {
 
@@ -12,6 +13,6 @@ QWidget *makeSettingsRoot(AppModel &model, const std::vector<SettingsPage> &work
     return new standin::StandInSettings(model, workspace, settings);
 }
 
-QWidget *makeRouteSheet(AppModel &model, const SheetRoute &route) { return ui::standInRouteSheet(model, route); }
+QWidget *makeRouteSheet(AppModel &model, const SheetRoute &route) { return ui::RouteSheet::make(model, route); }
 
 } // namespace vantermoor

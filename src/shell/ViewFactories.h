@@ -32,7 +32,7 @@ QWidget *makePanelView(AppModel &model);
 // root lands.
 QWidget *makeSettingsRoot(AppModel &model, const std::vector<SettingsPage> &workspace, const std::vector<SettingsPage> &settings);
 
-// The content of a sheet showing the route (RouteSheet). Stand-in until the route sheet lands.
+// The content of a sheet showing the route (RouteSheet).
 QWidget *makeRouteSheet(AppModel &model, const SheetRoute &route);
 
 } // namespace vantermoor
