@@ -5,7 +5,7 @@
 # passed on ("--diagnostics" prints the capability report instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
+scripts/bootstrap.sh windows
 
 diagnostics=false
 for argument in "$@"; do
