@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
@@ -322,6 +323,14 @@ TEST_F(ActionLibraryViewTest, TheLibraryShowsItsGroupsCountAndChipsAndTheStarsMo
     EXPECT_FALSE(row->star()->isFavorite());
     EXPECT_EQ(row->star()->toolTip(), QStringLiteral("加入常用"));
     EXPECT_TRUE(library->groupIDs(false).contains(QStringLiteral("dock")));
+    // A secondary click offers the details alone.
+    const QList<QAction *> entries = row->contextMenu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("说明与更多设置…"));
+    entries.first()->trigger();
+    ASSERT_TRUE(model->sheet());
+    EXPECT_EQ(model->sheet()->id(), QStringLiteral("detail-dock"));
+    model->setSheet(std::nullopt);
 
     // Nothing found: the empty state with the search, no group, a count of 0.
     model->setQuery(QStringLiteral("打印机"));

@@ -174,23 +174,19 @@ const SceneRegistration noFavourites{QStringLiteral("settings-buttons-no-favouri
     return pageAlone(new ActionLibraryView(model));
 }};
 
-const SceneRegistration libraryFiltered{QStringLiteral("settings-library-filtered"), kPageWidth, [] {
+// The library narrowed by the model's category or search.
+QWidget *libraryNarrowed(const std::function<void(AppModel &)> &narrow) {
     AppModel &model = readMac();
-    model.setCategory(QStringLiteral("音频与设备"));
+    narrow(model);
     return pageAlone(new ActionLibraryView(model));
-}};
+}
 
-const SceneRegistration librarySearched{QStringLiteral("settings-library-search"), kPageWidth, [] {
-    AppModel &model = readMac();
-    model.setQuery(QStringLiteral("  DOCK "));
-    return pageAlone(new ActionLibraryView(model));
-}};
-
-const SceneRegistration libraryUnmatched{QStringLiteral("settings-library-no-match"), kPageWidth, [] {
-    AppModel &model = readMac();
-    model.setQuery(QStringLiteral("打印机"));
-    return pageAlone(new ActionLibraryView(model));
-}};
+const SceneRegistration libraryFiltered{QStringLiteral("settings-library-filtered"), kPageWidth,
+                                        [] { return libraryNarrowed([](AppModel &model) { model.setCategory(QStringLiteral("音频与设备")); }); }};
+const SceneRegistration librarySearched{QStringLiteral("settings-library-search"), kPageWidth,
+                                        [] { return libraryNarrowed([](AppModel &model) { model.setQuery(QStringLiteral("  DOCK ")); }); }};
+const SceneRegistration libraryUnmatched{QStringLiteral("settings-library-no-match"), kPageWidth,
+                                         [] { return libraryNarrowed([](AppModel &model) { model.setQuery(QStringLiteral("打印机")); }); }};
 
 const SceneRegistration scenesRunning{QStringLiteral("settings-scenes"), kPageWidth, [] {
     AppModel &model = readMac([](Preferences &p) { p.scenes = {eveningScene(), focusScene(), presentScene()}; });

@@ -9,8 +9,8 @@
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/PanelActions.h"
 #include "ui/settings/ActionLibraryView.h"
-#include "ui/style/ApplicationStyle.h"
 #include "ui/style/Symbols.h"
+#include "ui/tiles/ActionControl.h"
 #include "ui/tiles/QuickActionLabel.h"
 #include "ui/tiles/QuickActionOperation.h"
 
@@ -71,12 +71,7 @@ LibraryRow::LibraryRow(AppModel &model, ActionDefinition action, QWidget *parent
 }
 
 QMenu *LibraryRow::contextMenu() {
-    if (!m_menu) {
-        m_menu = new QMenu(this);
-        ApplicationStyle::apply(m_menu);
-        QAction *details = m_menu->addAction(QStringLiteral("说明与更多设置…"));
-        connect(details, &QAction::triggered, this, [this] { m_model.detail(m_action); });
-    }
+    if (!m_menu) m_menu = makeDetailsMenu(m_model, m_action, this);
     return m_menu;
 }
 
