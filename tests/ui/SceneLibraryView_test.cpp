@@ -285,4 +285,19 @@ TEST_F(SceneLibraryViewTest, DeletingTheRunningSceneLeavesItsRunToTheSceneStatus
     EXPECT_FALSE(model->engine().active());
 }
 
+TEST_F(SceneLibraryViewTest, APageThatGoesWhileItsAlertAsksClosesTheAlertAndDeletesNothing) {
+    showPage({dusk(), tidy()});
+    card(QStringLiteral("tidy"))->deleteEntry()->trigger();
+    QPointer<Alert> alert = page->deleteAlert();
+    ASSERT_TRUE(alert && alert->isVisible());
+    card(QStringLiteral("dusk"))->deleteEntry()->trigger();
+    EXPECT_EQ(page->deleteAlert(), alert.data()) << "one question at a time";
+    EXPECT_EQ(page->deleting()->id, QStringLiteral("tidy"));
+    delete page;
+    page = nullptr;
+    settle();
+    EXPECT_TRUE(alert.isNull());
+    EXPECT_EQ(storedIDs(), (QStringList{QStringLiteral("dusk"), QStringLiteral("tidy")}));
+}
+
 } // namespace
