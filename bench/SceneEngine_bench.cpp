@@ -25,7 +25,7 @@ using namespace vantermoor;
 
 namespace {
 
-// Settings in memory; nothing suspends, so a whole scene runs synchronously.
+// Settings in memory that answer at once; a scene suspends only for its journal saves.
 class InstantGateway : public SettingsGateway {
 public:
     InstantGateway() { reset(); }
@@ -51,13 +51,13 @@ public:
     explicit RecordingJournal(QString path) : m_journal(std::move(path)) {}
 
     std::optional<SceneRun> load() override { return m_journal.load(); }
-    void save(const std::optional<SceneRun> &run) override {
+    QCoro::Task<> save(std::optional<SceneRun> run) override {
         if (run) {
             saves.push_back(json::encode(run->toJson()));
         } else {
             ++clears;
         }
-        m_journal.save(run);
+        co_await m_journal.save(std::move(run));
     }
 
     std::vector<QByteArray> saves;
@@ -71,8 +71,9 @@ private:
 class EncodingJournal : public SceneJournal {
 public:
     std::optional<SceneRun> load() override { return std::nullopt; }
-    void save(const std::optional<SceneRun> &run) override {
+    QCoro::Task<> save(std::optional<SceneRun> run) override {
         if (run) benchmark::DoNotOptimize(json::encode(run->toJson()));
+        co_return;
     }
 };
 
@@ -89,11 +90,17 @@ QCoro::Task<void> beginAndRestore(SceneEngine *engine, SceneDefinition scene, qs
     *problems = begun.size() + restored.size();
 }
 
+// Waits on the event loop for the task, which resumes there after each journal save.
+void finish(const QCoro::Task<void> &task) {
+    while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // One whole scene; false (and the benchmark stopped with an error) when it did not run cleanly.
 bool runScene(benchmark::State &state, SceneEngine &engine, const SceneDefinition &scene) {
     qsizetype problems = -1;
     const auto task = beginAndRestore(&engine, scene, &problems);
-    if (!task.isReady() || problems != 0 || engine.active()) {
+    finish(task);
+    if (problems != 0 || engine.active()) {
         state.SkipWithError("the scene did not apply and restore cleanly");
         return false;
     }
@@ -114,6 +121,7 @@ const Recording &sceneRecording() {
         SceneEngine engine(gateway, journal);
         qsizetype problems = -1;
         const auto task = beginAndRestore(&engine, everyKey(), &problems);
+        finish(task);
         return Recording{journal->saves, journal->clears};
     }();
     return recording;

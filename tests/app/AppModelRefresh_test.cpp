@@ -34,7 +34,10 @@ protected:
         preferences.awakeUntil = until;
         model->setPreferences(preferences);
     }
-    std::optional<Date> storedAwakeUntil() const { return JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load()->awakeUntil; }
+    std::optional<Date> storedAwakeUntil() {
+        EXPECT_TRUE(savesLanded());
+        return JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load()->awakeUntil;
+    }
     // Started with the keep-awake end time just passed.
     void startExpired() {
         setAwakeUntil(now - 1);
@@ -163,7 +166,7 @@ TEST_F(AppModelRefreshTest, AnExpiredKeepAwakeEndsAtTheNextTickUnlessASceneRuns)
 
 TEST_F(AppModelRefreshTest, AnExpiredKeepAwakeWaitsForTheRunningScene) {
     // A run left behind counts as a running scene.
-    FileSceneJournal(dataFile(QStringLiteral("SceneRecovery.json"))).save(SceneRun(SceneDefinition::defaults().front(), kLaunch - 600));
+    JSONFile<SceneRun>(dataFile(QStringLiteral("SceneRecovery.json"))).save(SceneRun(SceneDefinition::defaults().front(), kLaunch - 600));
     make();
     keepAwake();
     startExpired();
@@ -172,7 +175,7 @@ TEST_F(AppModelRefreshTest, AnExpiredKeepAwakeWaitsForTheRunningScene) {
     EXPECT_TRUE(awake());
     EXPECT_TRUE(model->preferences().awakeUntil);
 
-    model->engine().keepCurrent();
+    ASSERT_TRUE(await(model->engine().keepCurrent()));
     tickClock();
     EXPECT_FALSE(awake());
     EXPECT_FALSE(model->preferences().awakeUntil);

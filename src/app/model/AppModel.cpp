@@ -7,7 +7,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace vantermoor {
@@ -16,38 +18,41 @@ using namespace std::chrono_literals;
 
 AppModel::~AppModel() = default;
 
-void AppModel::setPreferences(Preferences preferences) {
-    assignPreferences(std::move(preferences), true);
-}
+void AppModel::setPreferences(Preferences preferences) { follow(assignPreferences(std::move(preferences))); }
 
-std::optional<QString> AppModel::assignPreferences(Preferences preferences, bool bannerFailure) {
+QCoro::Task<> AppModel::assignPreferences(Preferences preferences) {
     const Preferences before = std::exchange(m_preferences, std::move(preferences));
     emit preferencesAssigned();
-    if (!m_ready) return std::nullopt;
-    std::optional<QString> failure = writePreferences();
-    if (failure && bannerFailure) setBanner(*failure);
+    if (!m_ready) co_return;
+    // Queued before anything else can run, so that saves land in the order of the assignments.
+    QCoro::Task<> saving = writePreferences();
     if (preferencesChanged) preferencesChanged(before, m_preferences);
-    return failure;
+    co_await std::move(saving);
 }
 
-void AppModel::savePreferences() {
-    if (const std::optional<QString> failure = writePreferences()) setBanner(*failure);
-}
+void AppModel::savePreferences() { follow(writePreferences()); }
 
-std::optional<QString> AppModel::writePreferences() {
-    try {
-        // The unreadable file is replaced only once a copy of it exists; while the copy keeps
-        // failing, so does the save.
-        if (m_unreadableFileKept) {
-            backUp(m_preferenceFile->url(), QStringLiteral("Preferences"));
-            m_unreadableFileKept = false;
+QCoro::Task<> AppModel::writePreferences() {
+    // The unreadable file is replaced only once a copy of it exists; while the copy keeps
+    // failing, so does the save. Whether a copy is still needed is known only when the saves
+    // before this one have run, so the copy's name is taken now in case it is.
+    const std::shared_ptr<std::atomic<bool>> kept = m_unreadableFileKept;
+    const QString copy = kept->load() ? backupPath(QStringLiteral("Preferences")) : QString();
+    std::function<void()> write = [file = *m_preferenceFile, record = m_preferences, kept, copy] {
+        if (kept->load()) {
+            copyAside(file.url(), copy);
+            kept->store(false);
         }
-        m_preferenceFile->save(m_preferences);
-        return std::nullopt;
+        file.save(record);
+    };
+    std::optional<QString> failure;
+    try {
+        co_await m_saves->run(std::move(write));
     } catch (const std::exception &error) {
-        // The record stays in memory; the next successful save writes it.
-        return QStringLiteral("保存设置失败：") + userDescription(error);
+        failure = userDescription(error);
     }
+    // The record stays in memory; the next successful save writes it.
+    if (failure) throw VantermoorError(QStringLiteral("保存设置失败：") + *failure);
 }
 
 void AppModel::present(SheetRoute route) {
@@ -101,18 +106,25 @@ void AppModel::startTask(std::function<QCoro::Task<>(AppModel &)> operation) {
         this,
         [this, operation = std::move(operation)] {
             // Discarded, the task runs on to its end by itself.
-            QCoro::Task<> task = runTask(operation);
+            QCoro::Task<> task = finishTask(operation(*this));
             Q_UNUSED(task);
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> AppModel::runTask(std::function<QCoro::Task<>(AppModel &)> operation) {
+void AppModel::follow(QCoro::Task<> task) {
+    ++m_pendingTasks;
+    // Discarded, the task runs on to its end by itself.
+    QCoro::Task<> finishing = finishTask(std::move(task));
+    Q_UNUSED(finishing);
+}
+
+QCoro::Task<> AppModel::finishTask(QCoro::Task<> task) {
     // The operations report their own failures. One that escapes anyway (a platform call that
-    // fails where none was expected) is reported here, since no caller awaits this task, and the
-    // task still counts itself finished.
+    // fails where none was expected, a save that failed) is reported here, since no caller
+    // awaits this task, and the task still counts itself finished.
     try {
-        co_await operation(*this);
+        co_await std::move(task);
     } catch (...) {
         setBanner(userDescription(std::current_exception()));
     }

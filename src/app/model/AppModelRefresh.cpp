@@ -66,11 +66,9 @@ void AppModel::receive(SettingKey key, const SettingReadResult &result) {
     const SettingValue &value = std::get<SettingValue>(result);
     const ReadState state = ReadState::value(value);
     if (found == m_states.end() || found->second != state) setState(key, state);
-    try {
-        m_engine->observe(key, value);
-    } catch (const std::exception &error) {
-        setBanner(userDescription(error));
-    }
+    // A mark it makes is journalled on the save queue while the refresh goes on; a failure of
+    // that save reaches the banner.
+    follow(m_engine->observe(key, value));
 }
 
 QCoro::Task<> AppModel::refreshQuickChoices() {
@@ -139,6 +137,9 @@ QCoro::Task<> AppModel::shutdown() {
 
     if (m_engine->active()) co_await endScene();
     m_gateway->releaseAssertion();
+    // Whatever was saved last (the end of the scene, a preference) is on disk before the
+    // application may terminate.
+    co_await m_saves->drained();
 }
 
 } // namespace vantermoor
