@@ -297,6 +297,45 @@ TEST_F(AppModelRefreshTest, EachToastShowsForThreeSecondsAfterTheLastOne) {
     EXPECT_EQ(timers.running(3000ms), 0u);
 }
 
+// Views and the delegate assign these; each assignment is announced, the same value again too,
+// and reads back as assigned.
+TEST_F(AppModelRefreshTest, EveryAssignmentThroughAPublicSetterIsAnnounced) {
+    make();
+    struct Setter {
+        const char *name;
+        void (AppModel::*changed)();
+        std::function<void(AppModel &)> assign;
+        std::function<bool(const AppModel &)> holds;
+    };
+    const std::vector<Setter> setters{
+        {"page", &AppModel::pageChanged, [](AppModel &m) { m.setPage(QStringLiteral("keys")); },
+         [](const AppModel &m) { return m.page() == QLatin1String("keys"); }},
+        {"query", &AppModel::queryChanged, [](AppModel &m) { m.setQuery(QStringLiteral("蓝牙")); },
+         [](const AppModel &m) { return m.query() == QStringLiteral("蓝牙"); }},
+        {"category", &AppModel::categoryChanged, [](AppModel &m) { m.setCategory(QStringLiteral("系统")); },
+         [](const AppModel &m) { return m.category() == QStringLiteral("系统"); }},
+        {"panel tab", &AppModel::panelTabChanged, [](AppModel &m) { m.setPanelTab(QStringLiteral("全部")); },
+         [](const AppModel &m) { return m.panelTab() == QStringLiteral("全部"); }},
+        {"panel query", &AppModel::panelQueryChanged, [](AppModel &m) { m.setPanelQuery(QStringLiteral("暗")); },
+         [](const AppModel &m) { return m.panelQuery() == QStringLiteral("暗"); }},
+        {"banner", &AppModel::bannerChanged, [](AppModel &m) { m.setBanner(QString()); }, [](const AppModel &m) { return m.banner().isEmpty(); }},
+        {"cleaner", &AppModel::cleanerActiveChanged, [](AppModel &m) { m.setCleanerActive(false); },
+         [](const AppModel &m) { return !m.cleanerActive(); }},
+        {"sheet", &AppModel::sheetChanged, [](AppModel &m) { m.setSheet(SheetRoute::help()); },
+         [](const AppModel &m) { return m.sheet() == SheetRoute::help(); }},
+        {"hot-key errors", &AppModel::hotkeyErrorsChanged, [](AppModel &m) { m.setHotkeyErrors({QStringLiteral("⌘K 已被占用")}); },
+         [](const AppModel &m) { return m.hotkeyErrors() == QStringList{QStringLiteral("⌘K 已被占用")}; }},
+    };
+    for (const Setter &setter : setters) {
+        SCOPED_TRACE(setter.name);
+        QSignalSpy spy(model.get(), setter.changed);
+        setter.assign(*model);
+        setter.assign(*model);
+        EXPECT_EQ(spy.count(), 2);
+        EXPECT_TRUE(setter.holds(*model));
+    }
+}
+
 TEST_F(AppModelRefreshTest, APresentedSheetShowsInTheWindowInUse) {
     make();
     QStringList order;

@@ -490,6 +490,21 @@ private:
     // or a scene starting.
     bool refuses(const QString &busyID) const;
 
+    // The one way a published field is assigned: the value is stored and its change signal
+    // emitted, on every assignment.
+    template <typename T, typename V>
+    void publish(T &field, V &&value, void (AppModel::*changed)()) {
+        field = std::forward<V>(value);
+        emit(this->*changed)();
+    }
+    // The refresh cycle's assignment: only a value that differs is stored and announced, so
+    // that a refresh that finds nothing new announces nothing.
+    template <typename T, typename V>
+    void publishChange(T &field, V &&value, void (AppModel::*changed)()) {
+        if (field == value) return;
+        publish(field, std::forward<V>(value), changed);
+    }
+
     void setStates(ReadStates states);
     void setState(SettingKey key, ReadState state);
     void setFocusInstallation(DNDInstallation installation);
