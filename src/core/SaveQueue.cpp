@@ -1,31 +1,27 @@
 #include "core/SaveQueue.h"
 
 #include <QMetaObject>
-#include <QObject>
 
 #include <coroutine>
-#include <exception>
 #include <utility>
 
 namespace vantermoor {
 
-// How one save ended. The queue's thread sets `error` before it hands the outcome back; from
-// then on it is touched only on the thread that made the queue.
-struct SaveQueue::Outcome {
-    std::exception_ptr error;
-    bool finished = false;
-    std::coroutine_handle<> waiting;
-};
-
-// Awaits one save's outcome on the thread that made the queue.
+// Awaits one save's outcome on the queue's own thread of events.
 class SaveQueue::Completion {
 public:
+    struct Outcome {
+        std::exception_ptr failure;
+        bool finished = false;
+        std::coroutine_handle<> waiting;
+    };
+
     explicit Completion(std::shared_ptr<Outcome> outcome) : m_outcome(std::move(outcome)) {}
 
     bool await_ready() const noexcept { return m_outcome->finished; }
     void await_suspend(std::coroutine_handle<> waiting) noexcept { m_outcome->waiting = waiting; }
     void await_resume() const {
-        if (m_outcome->error) std::rethrow_exception(m_outcome->error);
+        if (m_outcome->failure) std::rethrow_exception(m_outcome->failure);
     }
 
 private:
@@ -43,13 +39,25 @@ SaveQueue::~SaveQueue() {
     m_thread.join();
 }
 
-QCoro::Task<> SaveQueue::run(std::function<void()> save) {
-    auto outcome = std::make_shared<Outcome>();
+void SaveQueue::post(std::function<void()> save, QObject *receiver, Done done) {
+    // The receiver is watched here, on its own thread; the queue's thread only carries the watch.
+    Job job{std::move(save), [receiver = QPointer<QObject>(receiver), done = std::move(done)](std::exception_ptr failure) {
+                if (receiver) done(std::move(failure));
+            }};
     {
         const std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job{std::move(save), outcome});
+        m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+}
+
+QCoro::Task<> SaveQueue::run(std::function<void()> save) {
+    auto outcome = std::make_shared<Completion::Outcome>();
+    post(std::move(save), m_home.get(), [outcome](std::exception_ptr failure) {
+        outcome->failure = std::move(failure);
+        outcome->finished = true;
+        if (const std::coroutine_handle<> waiting = std::exchange(outcome->waiting, {})) waiting.resume();
+    });
     Completion completion(std::move(outcome));
     co_await completion;
 }
@@ -70,20 +78,15 @@ void SaveQueue::work() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        std::exception_ptr failure;
         try {
             job.save();
         } catch (...) {
-            job.outcome->error = std::current_exception();
+            failure = std::current_exception();
         }
-        // The save's copies go here, not on the caller's thread.
+        // The save's copies go here, not on the thread that queued it.
         job.save = nullptr;
-        QMetaObject::invokeMethod(
-            m_home.get(),
-            [outcome = std::move(job.outcome)] {
-                outcome->finished = true;
-                if (const std::coroutine_handle<> waiting = std::exchange(outcome->waiting, {})) waiting.resume();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_home.get(), [done = std::move(job.done), failure] { done(failure); }, Qt::QueuedConnection);
     }
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
-
-class QObject;
 
 namespace vantermoor {
 
@@ -19,35 +20,43 @@ namespace vantermoor {
 // before it.
 //
 // A queue belongs to the thread that made it, which must run an event loop: that is where each
-// caller resumes once its save has run. A save reaches the queue when run() is called, before
-// the caller first suspends, so saves queued one after another land in that order whether or
-// not their callers await them at once. A save must own everything it touches (copies of the
-// records it writes): it runs while its caller goes on.
+// save's outcome is handed back. A save reaches the queue when post() or run() is called (for
+// run(), before its caller first suspends), so saves queued one after another land in that
+// order whether or not their callers await them at once. A save must own everything it touches
+// (copies of the records it writes): it runs while its caller goes on.
 class SaveQueue {
 public:
+    using Done = std::function<void(std::exception_ptr failure)>;
+
     SaveQueue();
     SaveQueue(const SaveQueue &) = delete;
     SaveQueue &operator=(const SaveQueue &) = delete;
-    // Runs what is still queued, then ends the thread. Callers still waiting are not resumed,
-    // so whoever queued a save must be done with it first.
+    // Runs what is still queued, then ends the thread. Outcomes not handed back by then are
+    // dropped: a caller still awaiting run() is never resumed, so whoever awaits a save must be
+    // done with it first.
     ~SaveQueue();
 
+    // Queues the save; once it has run, `done` is called with its failure (null when it
+    // succeeded) on the queue's own thread of events, unless `receiver` is gone by then. Nothing
+    // waits on it, so nothing is left behind when the receiver goes first.
+    void post(std::function<void()> save, QObject *receiver, Done done);
     // Queues the save and resumes once it has run, with its failure thrown.
     QCoro::Task<> run(std::function<void()> save);
-    // Resumes once every save queued before this call has run.
+    // Resumes once every save queued before this call has run and its outcome has been handed
+    // back.
     QCoro::Task<> drained();
 
 private:
-    struct Outcome;
     struct Job {
         std::function<void()> save;
-        std::shared_ptr<Outcome> outcome;
+        // Made on the queue's own thread of events and called there.
+        std::function<void(std::exception_ptr)> done;
     };
     class Completion;
 
     void work();
 
-    // Where the callers resume: an object of the thread that made the queue.
+    // Where outcomes are handed back: an object of the thread that made the queue.
     std::unique_ptr<QObject> m_home;
     std::mutex m_mutex;
     std::condition_variable m_wake;

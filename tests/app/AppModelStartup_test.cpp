@@ -279,6 +279,17 @@ TEST_F(AppModelStartupTest, PreferencesAreSavedOffTheMainThreadInTheOrderOfTheCh
     EXPECT_EQ(model->banner(), QString());
 }
 
+// A model may go (a view's test, a screenshot) while its save is still queued: the save lands
+// all the same and its outcome goes nowhere, leaving nothing behind.
+TEST_F(AppModelStartupTest, AModelGoneBeforeItsSaveLandedLeavesTheSaveToLandAlone) {
+    holdSaves();
+    model = std::make_unique<AppModel>(*host, dataFolder(), options());
+    model.reset();
+    releaseSaves();
+    ASSERT_TRUE(savesLanded());
+    EXPECT_EQ(stored().toJson(), Preferences().toJson());
+}
+
 TEST_F(AppModelStartupTest, AFailedSaveKeepsTheRecordInMemoryAndSaysWhy) {
     make();
     ASSERT_TRUE(QFile::remove(dataFile(QStringLiteral("Preferences.json"))));

@@ -66,6 +66,24 @@ TEST(SaveQueue, AFailureReachesOnlyTheCallerOfThatSave) {
     EXPECT_EQ(trace.order, (std::vector<int>{1, 3})) << "the queue goes on after a failure";
 }
 
+// post() hands the outcome to a callback of the receiver's, and not at all once the receiver
+// has gone: nothing waits on it, so nothing is left behind.
+TEST(SaveQueue, APostedOutcomeReachesItsReceiverWhileItExists) {
+    SaveQueue queue;
+    QObject receiver;
+    std::vector<QString> outcomes;
+    const auto record = [&outcomes](const std::exception_ptr &failure) {
+        outcomes.push_back(failure ? userDescription(failure) : QStringLiteral("saved"));
+    };
+    queue.post([] {}, &receiver, record);
+    queue.post([] { throw FileError(QStringLiteral("磁盘已满"), ENOSPC); }, &receiver, record);
+    auto gone = std::make_unique<QObject>();
+    queue.post([] {}, gone.get(), record);
+    gone.reset();
+    ASSERT_TRUE(await(queue.drained()));
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("saved"), QStringLiteral("磁盘已满")}));
+}
+
 TEST(SaveQueue, TheQueueingThreadHandlesItsEventsWhileASaveTakesItsTime) {
     SaveQueue queue;
     std::promise<void> flushed;

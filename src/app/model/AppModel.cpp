@@ -18,42 +18,46 @@ using namespace std::chrono_literals;
 
 AppModel::~AppModel() = default;
 
-void AppModel::setPreferences(Preferences preferences) { follow(assignPreferences(std::move(preferences))); }
-
-QCoro::Task<> AppModel::assignPreferences(Preferences preferences) {
-    const Preferences before = m_preferences;
-    publish(m_preferences, std::move(preferences), &AppModel::preferencesAssigned);
-    if (!m_ready) co_return;
-    // Queued before anything else can run, so that saves land in the order of the assignments.
-    QCoro::Task<> saving = writePreferences();
+void AppModel::setPreferences(Preferences preferences) {
+    const Preferences before = storePreferences(std::move(preferences));
+    if (!m_ready) return;
+    savePreferences();
     if (preferencesChanged) preferencesChanged(before, m_preferences);
-    co_await std::move(saving);
 }
 
-void AppModel::savePreferences() { follow(writePreferences()); }
+Preferences AppModel::storePreferences(Preferences preferences) {
+    Preferences before = m_preferences;
+    publish(m_preferences, std::move(preferences), &AppModel::preferencesAssigned);
+    return before;
+}
 
-QCoro::Task<> AppModel::writePreferences() {
+void AppModel::savePreferences() {
+    // Nothing waits for the save: its outcome comes back to the model, and is dropped if the
+    // model has gone by then.
+    ++m_pendingTasks;
+    m_saves->post(preferenceSave(), this, [this](const std::exception_ptr &failure) {
+        // The record stays in memory; the next successful save writes it.
+        if (failure) setBanner(saveFailure(failure));
+        --m_pendingTasks;
+    });
+}
+
+std::function<void()> AppModel::preferenceSave() const {
     // The unreadable file is replaced only once a copy of it exists; while the copy keeps
     // failing, so does the save. Whether a copy is still needed is known only when the saves
     // before this one have run, so the copy's name is taken now in case it is.
     const std::shared_ptr<std::atomic<bool>> kept = m_unreadableFileKept;
     const QString copy = kept->load() ? backupPath(QStringLiteral("Preferences")) : QString();
-    std::function<void()> write = [file = *m_preferenceFile, record = m_preferences, kept, copy] {
+    return [file = *m_preferenceFile, record = m_preferences, kept, copy] {
         if (kept->load()) {
             copyAside(file.url(), copy);
             kept->store(false);
         }
         file.save(record);
     };
-    std::optional<QString> failure;
-    try {
-        co_await m_saves->run(std::move(write));
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    // The record stays in memory; the next successful save writes it.
-    if (failure) throw VantermoorError(QStringLiteral("保存设置失败：") + *failure);
 }
+
+QString AppModel::saveFailure(const std::exception_ptr &failure) { return QStringLiteral("保存设置失败：") + userDescription(failure); }
 
 void AppModel::present(SheetRoute route) {
     if (m_sheet && m_sheetClosingBlocked) {

@@ -535,12 +535,12 @@ private:
     // the operation that runs the change holds an EnergyChange, which ends it however it ends.
     void beginEnergyChange();
     class EnergyChange;
-    // Stores the record and, once the model is ready, queues its save and calls
-    // preferencesChanged; ends once the save has run, with its failure.
-    QCoro::Task<> assignPreferences(Preferences preferences);
-    // Queues a save of the preferences as they are now, behind every save queued before; ends
-    // once it has run. Fails with "保存设置失败：" and the reason.
-    QCoro::Task<> writePreferences();
+    // Stores the record and announces it; the record it replaced.
+    Preferences storePreferences(Preferences preferences);
+    // A save of the preferences as they are now, for the save queue.
+    std::function<void()> preferenceSave() const;
+    // "保存设置失败：" and the reason.
+    static QString saveFailure(const std::exception_ptr &failure);
 
     platform::Host &m_host;
     AppModelOptions m_options;

@@ -68,8 +68,18 @@ QCoro::Task<> AppModel::saveScene(SceneDefinition scene) {
     } else {
         scenes.push_back(scene);
     }
+    const Preferences before = storePreferences(std::move(preferences));
+    // Queued before anything else can run, so that it lands in the order of the assignments.
+    QCoro::Task<> saving = m_saves->run(preferenceSave());
+    if (preferencesChanged) preferencesChanged(before, m_preferences);
     // The editor shows a failed save in its own line and stays open; the banner would say it twice.
-    co_await assignPreferences(std::move(preferences));
+    std::optional<QString> failure;
+    try {
+        co_await std::move(saving);
+    } catch (...) {
+        failure = saveFailure(std::current_exception());
+    }
+    if (failure) throw VantermoorError(*failure);
 }
 
 bool AppModel::isSceneRunning(const SceneDefinition &scene) const {
