@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace vantermoor::ui;
@@ -64,6 +65,22 @@ void runStepsBeforeDrawing(QWidget *root) {
     for (const QObject *child : root->findChildren<QObject *>(QStringLiteral("screenshotStepBeforeDrawing"))) {
         if (const auto *step = dynamic_cast<const StepBeforeDrawing *>(child)) step->run();
     }
+}
+
+PopupPicture::PopupPicture(QWidget *popup) {
+    popup->ensurePolished();
+    popup->adjustSize();
+    m_picture = QPixmap(popup->size() * 2);
+    m_picture.setDevicePixelRatio(2);
+    m_picture.fill(Qt::transparent);
+    popup->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    setFixedSize(popup->size());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PopupPicture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +43,19 @@ QWidget *keyboardFocused(QWidget *widget);
 void beforeDrawing(QWidget *owner, std::function<void()> step);
 // Runs the steps `beforeDrawing` registered inside `root`.
 void runStepsBeforeDrawing(QWidget *root);
+
+// A picture of a pop-up window (a menu, a tool tip, a popover) as it shows, drawn sharp at twice the
+// point size, with its transparent room and shadow.
+class PopupPicture : public QWidget {
+public:
+    explicit PopupPicture(QWidget *popup);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_picture;
+};
 
 // A gallery: a column of captioned sections on the window background, 20 pt from its edges.
 class Gallery : public QWidget {

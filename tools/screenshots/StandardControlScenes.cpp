@@ -181,31 +181,6 @@ const SceneRegistration focusRings{QStringLiteral("focus-rings"), 640, [] {
     return gallery;
 }};
 
-// A picture of a pop-up window (a menu, a tool tip) as it shows, drawn sharp at twice the point
-// size, with its transparent room and shadow.
-class PopupPicture : public QWidget {
-public:
-    explicit PopupPicture(QWidget *popup) {
-        popup->ensurePolished();
-        popup->adjustSize();
-        m_picture = QPixmap(popup->size() * 2);
-        m_picture.setDevicePixelRatio(2);
-        m_picture.fill(Qt::transparent);
-        popup->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
-        setFixedSize(popup->size());
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_picture);
-    }
-
-private:
-    QPixmap m_picture;
-};
-
 // A control with its menu open under it, as `SelectionMenu` opens it: the menu's panel starts at
 // the control's left edge, 2 pt under it.
 QWidget *withMenuOpen(QWidget *face, QMenu *menu) {

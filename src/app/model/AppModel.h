@@ -172,6 +172,8 @@ public:
     void setBanner(QString banner);
     const QString &toast() const { return m_toast; }
     const std::optional<SceneActionQueue> &sceneActionQueue() const { return m_sceneActionQueue; }
+    // A view drops the interactive actions still to do; the scene's settings stay as they are.
+    void clearSceneActionQueue() { setSceneActionQueue(std::nullopt); }
     bool cleanerActive() const { return m_cleanerActive; }
     // Mirrored by the delegate from the screen cleaner.
     void setCleanerActive(bool active);

@@ -175,12 +175,14 @@ void SelectionMenu::updateChecks() {
 
 void SelectionMenu::showMenu() {
     if (m_menu->isVisible() || m_menu->actions().isEmpty()) return;
-    // The button is released by the menu taking the mouse; it must not stay drawn as pressed.
-    setDown(false);
-    // The menu's panel is at least as wide as the face, and opens under it.
+    popUpUnder(*this, *m_menu);
+}
+
+void popUpUnder(QAbstractButton &face, QMenu &menu) {
+    face.setDown(false);
     const QMargins shadow = ApplicationStyle::menuShadowMargins();
-    m_menu->setMinimumWidth(width() + shadow.left() + shadow.right());
-    m_menu->popup(mapToGlobal(QPoint(0, height() + 2)));
+    menu.setMinimumWidth(face.width() + shadow.left() + shadow.right());
+    menu.popup(face.mapToGlobal(QPoint(0, face.height() + 2)));
 }
 
 QSize SelectionMenu::sizeHint() const {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QAbstractButton;
 class QActionGroup;
 class QMenu;
 
@@ -92,5 +93,9 @@ private:
     QMenu *m_menu;
     QActionGroup *m_group;
 };
+
+// Opens `menu` under `face` as a pull-down opens: the menu's panel at least as wide as the face,
+// 2 pt under it, and the face no longer drawn pressed (the menu takes the mouse).
+void popUpUnder(QAbstractButton &face, QMenu &menu);
 
 } // namespace vantermoor::ui

@@ -30,15 +30,18 @@ void SymbolBadge::setActive(bool active) {
     update();
 }
 
+void SymbolBadge::paint(QPainter &painter, QPointF origin, const QPalette &colours, const QString &symbol, bool active, qreal size) {
+    const QRectF box(origin, QSizeF(size, size));
+    fillRounded(painter, box, radius,
+                active ? QuickStyle::withOpacity(QuickStyle::accent(colours), 0.1) : QuickStyle::withOpacity(QuickStyle::primary(colours), 0.045));
+    const qreal glyph = symbolSide(size * glyphScale);
+    paintSymbol(painter, QRectF(box.center().x() - glyph / 2, box.center().y() - glyph / 2, glyph, glyph), symbol,
+                active ? QuickStyle::accent(colours) : QuickStyle::secondary(colours));
+}
+
 void SymbolBadge::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const QPalette &colours = palette();
-    const QRectF box(0, 0, m_size, m_size);
-    fillRounded(painter, box, radius,
-                m_active ? QuickStyle::withOpacity(QuickStyle::accent(colours), 0.1) : QuickStyle::withOpacity(QuickStyle::primary(colours), 0.045));
-    const qreal glyph = symbolSide(m_size * glyphScale);
-    paintSymbol(painter, QRectF(box.center().x() - glyph / 2, box.center().y() - glyph / 2, glyph, glyph), m_symbol,
-                m_active ? QuickStyle::accent(colours) : QuickStyle::secondary(colours));
+    paint(painter, QPointF(0, 0), palette(), m_symbol, m_active, m_size);
 }
 
 } // namespace vantermoor::ui

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace vantermoor::ui {
 
 // A square badge of `size` pt holding a system symbol at 0.47 × `size` pt: in accent colours when
@@ -23,6 +25,10 @@ public:
     qreal badgeSize() const { return m_size; }
 
     QSize sizeHint() const override;
+
+    // Paints a badge of `size` pt with its top-left corner at `origin` (for views that draw their
+    // own content).
+    static void paint(QPainter &painter, QPointF origin, const QPalette &palette, const QString &symbol, bool active, qreal size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/style/QuickStyle.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QPainter;
+
+namespace vantermoor::ui {
+
+// A verbatim text in at most `maxLines` lines at the width it is given, its last line cut short
+// with an ellipsis when the text needs more. A one-line text may first shrink, down to
+// `minimumScale` of its font size, before it is cut. It is never read as markup.
+class LimitedText : public QWidget {
+    Q_OBJECT
+
+public:
+    LimitedText(const QString &text, const QFont &font, Tone tone, int maxLines, qreal minimumScale = 1.0, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setTone(Tone tone, qreal opacity = 1.0);
+    Tone tone() const { return m_tone; }
+    int maxLines() const { return m_maxLines; }
+
+    // The lines a text is drawn in at `width` (the last one elided when the text needs more), and
+    // the font it is drawn in (shrunk when it fits that way).
+    struct Layout {
+        QStringList lines;
+        QFont font;
+        qreal lineHeight = 0;
+        qreal height() const { return lines.size() * lineHeight; }
+    };
+    static Layout layout(const QString &text, const QFont &font, qreal width, int maxLines, qreal minimumScale = 1.0);
+    // Paints the text in `rect`, vertically centred, from its leading edge.
+    static void paint(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color, int maxLines,
+                      qreal minimumScale = 1.0);
+
+    // The lines shown at the current width.
+    QStringList shownLines() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_text;
+    Tone m_tone;
+    qreal m_opacity = 1.0;
+    int m_maxLines;
+    qreal m_minimumScale;
+};
+
+} // namespace vantermoor::ui

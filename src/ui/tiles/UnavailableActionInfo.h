@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Catalog.h"
+#include "ui/components/HoverButton.h"
+
+class QLabel;
+class QPushButton;
+
+namespace vantermoor {
+class AppModel;
+}
+
+namespace vantermoor::ui {
+
+class Popover;
+
+// In place of a switch whose setting gives no on/off value: the small button "不可用" with an info
+// symbol, whose tool tip is the reason. Pressing it opens a popover (and pressing again closes it)
+// with the action's name, the reason, and "权限与兼容…", which closes the popover and then shows
+// the settings window's permissions page. The reason follows the model: the reading's failure, "读取中…"
+// while loading, "已就绪" for a level, "正在读取状态…" before the first read.
+class UnavailableActionInfo : public HoverButton {
+    Q_OBJECT
+
+public:
+    UnavailableActionInfo(AppModel &model, ActionDefinition action, QWidget *parent = nullptr);
+
+    // The reason shown for the action's setting as the model has it now.
+    static QString reason(const AppModel &model, const ActionDefinition &action);
+
+    // Whether the popover is open.
+    bool isShowing() const;
+    Popover *popover() const { return m_popover; }
+    QLabel *reasonLabel() const { return m_reason; }
+    QPushButton *permissionsButton() const { return m_permissions; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+    void flip();
+
+    AppModel &m_model;
+    ActionDefinition m_action;
+    Popover *m_popover;
+    QLabel *m_reason;
+    QPushButton *m_permissions;
+};
+
+} // namespace vantermoor::ui
