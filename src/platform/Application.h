@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+#include <QString>
+
 namespace vantermoor::platform {
 
 // This application as the system runs it: whether it shows a Dock icon and a menu bar (its
@@ -9,6 +11,10 @@ namespace vantermoor::platform {
 class Application {
 public:
     virtual ~Application() = default;
+
+    // The version of the operating system the application runs on, as the system words it for
+    // people ("Version 14.5 (Build 23F79)" on a Mac): what a support report quotes.
+    virtual QString systemVersionText() = 0;
 
     virtual ActivationPolicy activationPolicy() = 0;
     // Switches the policy (regular: a Dock icon and the menu bar; accessory: neither); false when

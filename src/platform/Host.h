@@ -33,8 +33,9 @@ namespace vantermoor::platform {
 // end and the simulated host both implement it. The areas live as long as the host; all are
 // used on the main thread unless an area says otherwise.
 //
-// Where Qt already is the portable way (the clipboard, the operating-system version), the
-// application uses Qt directly. The Trash is an area of its own although Qt can move files
+// Where Qt already is the portable way (the clipboard), the application uses Qt directly. The
+// operating system's version is the application's (`Application::systemVersionText`): Qt gives
+// the version number, not the wording with the build that the system reports. The Trash is an area of its own although Qt can move files
 // there, because the Trash belongs to the host's user: under the simulated host it is the
 // simulated user's, never this machine's. Likewise the screens and the alert sound belong to
 // the host: under the simulated host the screens are those of its displays, and its beeps are

@@ -527,6 +527,19 @@ TEST_F(SimHostTest, TheApplicationsOwnPolicyAndActivationShowInTheWorkspace) {
     EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Regular);
 }
 
+TEST_F(SimHostTest, ReportsTheSystemVersionItsStateHoldsAsAMacWordsIt) {
+    Application &application = host->application();
+    EXPECT_EQ(application.systemVersionText(), QStringLiteral("Version 14.5 (Build 23F79)"));
+    // Read from the state on every call: a Mac that was updated reports its new version.
+    host->store().update([](QJsonObject &state) {
+        setValueAt(state, {QStringLiteral("updates"), QStringLiteral("systemVersion")}, QStringLiteral("15.0.1"));
+        setValueAt(state, {QStringLiteral("updates"), QStringLiteral("systemBuild")}, QStringLiteral("24A348"));
+    });
+    EXPECT_EQ(application.systemVersionText(), QStringLiteral("Version 15.0.1 (Build 24A348)"));
+    host->store().update([](QJsonObject &state) { removeValueAt(state, {QStringLiteral("updates"), QStringLiteral("systemBuild")}); });
+    EXPECT_EQ(application.systemVersionText(), QStringLiteral("Version 15.0.1"));
+}
+
 TEST_F(SimHostTest, ClicksInOtherApplicationsArriveAfterTheClick) {
     std::vector<MouseButton> clicks;
     host->eventTaps().observeMouseDownInOtherApplications([&](MouseButton button) { clicks.push_back(button); });

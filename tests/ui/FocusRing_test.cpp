@@ -158,6 +158,39 @@ TEST(FocusRingTest, TheRingFollowsTheControl) {
     EXPECT_TRUE(near(window.besideControl(), QuickStyle::canvas(window.window.palette()), 1)) << "a hidden control shows no ring";
 }
 
+TEST(FocusRingTest, AControlWrappedTightlyInAContainerShowsTheWholeRing) {
+    AppearanceScope appearance;
+    // A row of two chips without margins, as a setting row's accessory holds them: the band must
+    // not be cut off by the row, also after the row moves.
+    auto *row = new QWidget();
+    auto *chips = new QHBoxLayout(row);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(6);
+    auto *first = new ChoiceChip(QStringLiteral("卡片"), QStringLiteral("square.grid.2x2"), true);
+    chips->addWidget(first);
+    chips->addWidget(new ChoiceChip(QStringLiteral("列表"), QStringLiteral("list.bullet"), false));
+    FocusWindow window(row);
+    window.pressTab();
+    ASSERT_TRUE(first->hasFocus());
+    const QPalette palette = window.window.palette();
+    const QColor ring = blend(FocusRing::color(palette), QuickStyle::canvas(palette));
+    // 1.5 pt outside the chip to its left and above it: inside the band, outside the row.
+    const auto outside = [&] {
+        const QImage image = renderWidget(&window.window, ratio, QuickStyle::canvas(palette));
+        const QRect place(first->mapTo(&window.window, QPoint()), first->size());
+        return std::pair{pixelAt(image, int((place.left() - 1.5) * ratio), int(place.center().y() * ratio)),
+                         pixelAt(image, int(place.center().x() * ratio), int((place.top() - 1.5) * ratio))};
+    };
+    EXPECT_TRUE(near(outside().first, ring, 3)) << outside().first.name().toStdString();
+    EXPECT_TRUE(near(outside().second, ring, 3)) << outside().second.name().toStdString();
+
+    window.field->setFixedWidth(window.field->width() + 40);
+    QApplication::processEvents();
+    EXPECT_TRUE(near(outside().first, ring, 3)) << "the ring follows the row";
+    row->hide();
+    EXPECT_TRUE(near(outside().first, QuickStyle::canvas(palette), 1)) << "a hidden row shows no ring";
+}
+
 TEST(FocusRingTest, AControlsOwnOutlineWinsOverItsStyles) {
     AppearanceScope appearance;
     // A card drawn with radius 12 in the quiet style: the style polishes it after the card gave

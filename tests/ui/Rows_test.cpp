@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vantermoor::ui;
 using namespace vantermoor::test;
 
@@ -170,6 +172,38 @@ TEST(RowsTest, ARowDeletedFromAGroupTakesItsDividerAlong) {
     EXPECT_EQ(shownDividers(), 0);
     third->show();
     EXPECT_EQ(shownDividers(), 1);
+}
+
+TEST(RowsTest, RowsInsertedOrMovedKeepTheirWidgetsAndTheDividersBetweenThem) {
+    ThreeRows rows;
+    SettingRow *first = rows.first, *second = rows.second, *third = rows.third;
+    SettingsGroup *group = rows.group;
+    // The order the group draws: its rows by their place in the card.
+    const auto drawn = [&] {
+        QList<QWidget *> order = group->rows();
+        std::sort(order.begin(), order.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        return order;
+    };
+
+    auto *zero = new SettingRow(QStringLiteral("零"));
+    group->insertRow(0, zero);
+    QApplication::processEvents();
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{zero, first, second, third}));
+    EXPECT_EQ(rows.shownDividers(), 3) << "the row that was first now has its divider";
+
+    group->moveRow(third, 0);
+    group->moveRow(zero, 99);
+    QApplication::processEvents();
+    EXPECT_EQ(group->rows(), (QList<QWidget *>{third, first, second, zero}));
+    EXPECT_EQ(drawn(), group->rows());
+    EXPECT_EQ(rows.shownDividers(), 3);
+    third->hide();
+    EXPECT_EQ(rows.shownDividers(), 2) << "no divider above the first row that shows";
+
+    // A row of another group, or none, is not moved.
+    SettingRow stranger(QStringLiteral("外"));
+    group->moveRow(&stranger, 0);
+    EXPECT_EQ(group->rows().size(), 4);
 }
 
 TEST(RowsTest, InfoNoteWarningHasAnOrangeBoxAndPlainNoteNone) {

@@ -8,7 +8,10 @@
 #include "services/NotificationCenter.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
+#include "support/Rendering.h"
 #include "support/SimHostFixture.h"
+#include "ui/style/FocusRing.h"
+#include "ui/style/QuickStyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -287,6 +290,30 @@ TEST_F(ShortcutRecorderTest, ARecorderDestroyedMidRecordingEndsItOnceItsOwnerIsG
     EXPECT_THAT(posted, ElementsAre(false, true));
     EXPECT_TRUE(manager.suspended());
     EXPECT_EQ(host->registeredHotKeys(), 0u);
+}
+
+TEST_F(ShortcutRecorderTest, TheKeyboardsFocusDrawsTheRingAroundTheRecorder) {
+    const QPalette palette = recorder->palette();
+    // The colour 1.5 pt left of the recorder, at its middle: inside the band when it shows.
+    const auto besideRecorder = [&] {
+        const QImage image = test::renderWidget(&window, 2.0, ui::QuickStyle::canvas(palette));
+        const QRect place = recorder->geometry();
+        return test::pixelAt(image, int((place.left() - 1.5) * 2), int(place.center().y() * 2));
+    };
+    elsewhere->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(elsewhere, Qt::Key_Backtab);
+    ASSERT_TRUE(button()->hasFocus());
+    EXPECT_TRUE(ui::FocusRing::isShown(button()));
+    EXPECT_TRUE(test::near(besideRecorder(), test::blend(ui::FocusRing::color(palette), ui::QuickStyle::canvas(palette)), 3));
+
+    // A click starts a recording and keeps the focus there, without a ring.
+    QTest::keyClick(button(), Qt::Key_Tab);
+    EXPECT_FALSE(ui::FocusRing::isShown(button()));
+    click();
+    EXPECT_TRUE(button()->hasFocus());
+    EXPECT_FALSE(ui::FocusRing::isShown(button()));
+    EXPECT_TRUE(test::near(besideRecorder(), ui::QuickStyle::canvas(palette), 1));
+    press(Qt::Key_Escape);
 }
 
 TEST_F(ShortcutRecorderTest, ShowsTheStoredShortcutExceptWhileRecording) {

@@ -32,7 +32,16 @@ SimulatedMac::SimulatedMac() {
     m_model = std::make_unique<AppModel>(*m_host, m_folder.filePath(QStringLiteral("data")));
 }
 
+AppModel &SimulatedMac::modelWithUpdates() {
+    if (!m_modelWithUpdates) {
+        m_modelWithUpdates = std::make_unique<AppModel>(*m_host, std::nullopt);
+        m_modelWithUpdates->updater().start();
+    }
+    return *m_modelWithUpdates;
+}
+
 SimulatedMac::~SimulatedMac() {
+    m_modelWithUpdates.reset();
     m_model.reset();
     platform::setToolLocator(nullptr);
 }

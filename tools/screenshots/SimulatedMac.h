@@ -28,6 +28,9 @@ public:
 
     vantermoor::platform::sim::SimHost &host() { return *m_host; }
     vantermoor::AppModel &model() { return *m_model; }
+    // A second model on the same Mac with online updates on (its data in the simulated user's
+    // application-support folder), its update controller started; made on first use.
+    vantermoor::AppModel &modelWithUpdates();
 
 private:
     SimulatedMac();
@@ -35,6 +38,7 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<vantermoor::platform::sim::SimHost> m_host;
     std::unique_ptr<vantermoor::AppModel> m_model;
+    std::unique_ptr<vantermoor::AppModel> m_modelWithUpdates;
 };
 
 } // namespace screenshots

@@ -249,8 +249,9 @@ constexpr char kDocument[] = R"json({
 // "updates" with the framework's stored settings (downloads and the system profile left on, as
 // an earlier version may have left them), the simulated user's answer to its dialogs, the feeds
 // it can reach by address (items: build number, shown version, the systems they run on, the
-// public key they are signed with), the system version it compares against, and a record of
-// every feed request and installation.
+// public key they are signed with), the system version it compares against (with its build: the
+// version the Mac reports, "Version 14.5 (Build 23F79)"), and a record of every feed request and
+// installation.
 constexpr char kUpdates[] = R"json({
   "info": {
     "SUFeedURL": "https://updates.vantermoor.example/appcast.xml",
@@ -260,6 +261,7 @@ constexpr char kUpdates[] = R"json({
   },
   "updates": {
     "systemVersion": "14.5",
+    "systemBuild": "23F79",
     "automaticallyChecks": false,
     "automaticallyDownloads": true,
     "sendsSystemProfile": true,

@@ -173,6 +173,10 @@ class SimApplication final : public Application {
 public:
     SimApplication(StateStore &store, SimWorkspace &workspace) : m_store(store), m_workspace(workspace) {}
 
+    // Formed from the state's system version ("updates.systemVersion", which the update framework
+    // compares against too) and its build ("updates.systemBuild"), as a Mac words them.
+    QString systemVersionText() override;
+
     ActivationPolicy activationPolicy() override;
     bool setActivationPolicy(ActivationPolicy policy) override;
     void activateIgnoringOtherApps() override;

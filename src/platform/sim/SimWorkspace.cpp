@@ -120,6 +120,16 @@ bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
 
 void SimApplication::activateIgnoringOtherApps() { m_workspace.activateOwnApplication(); }
 
+QString SimApplication::systemVersionText() {
+    const QJsonObject state = m_store.read();
+    const QString version = json::string(valueAt(state, {QStringLiteral("updates"), QStringLiteral("systemVersion")}),
+                                         QStringLiteral("updates.systemVersion"));
+    const QJsonValue build = valueAt(state, {QStringLiteral("updates"), QStringLiteral("systemBuild")});
+    QString text = QStringLiteral("Version ") + version;
+    if (!build.isUndefined() && !build.isNull()) text += QStringLiteral(" (Build ") + json::string(build, QStringLiteral("updates.systemBuild")) + QLatin1Char(')');
+    return text;
+}
+
 std::vector<RunningApplication> SimWorkspace::runningApplications() {
     const QJsonObject state = m_store.read();
     const QJsonArray entries = applicationEntries(state);

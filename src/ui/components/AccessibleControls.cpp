@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHash>
 
 namespace vantermoor::ui {
 
@@ -47,21 +48,37 @@ public:
     }
 };
 
+using Interfaces = QHash<QString, std::function<QAccessibleInterface *(QWidget *)>>;
+
+Interfaces &interfaces() {
+    static Interfaces registered;
+    return registered;
+}
+
 QAccessibleInterface *accessibleFactory(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType()) return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
-    if (className == QLatin1String("vantermoor::ui::Switch") || className == QLatin1String("vantermoor::ui::CheckBox")) {
-        return new AccessibleToggle(widget);
-    }
-    if (className == QLatin1String("vantermoor::ui::ProgressIndicator")) return new AccessibleProgress(widget);
-    return nullptr;
+    const auto found = interfaces().constFind(className);
+    return found == interfaces().cend() ? nullptr : (*found)(static_cast<QWidget *>(object));
 }
 
 } // namespace
 
-void installAccessibleControls() {
+void registerAccessibleInterface(const QString &className, std::function<QAccessibleInterface *(QWidget *widget)> make) {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    interfaces().insert(className, std::move(make));
+}
+
+void installAccessibleControls() {
+    static const bool installed = [] {
+        const auto toggle = [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleToggle(widget); };
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::Switch"), toggle);
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::CheckBox"), toggle);
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::ProgressIndicator"),
+                                    [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleProgress(widget); });
         return true;
     }();
     Q_UNUSED(installed);

@@ -1,5 +1,6 @@
 #include "ui/components/SelectionMenu.h"
 
+#include "ui/components/AccessibleControls.h"
 #include "ui/style/ApplicationStyle.h"
 #include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
@@ -44,16 +45,10 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String("vantermoor::ui::SelectionMenu") && object && object->isWidgetType()) {
-        return new AccessibleSelectionMenu(static_cast<QWidget *>(object));
-    }
-    return nullptr;
-}
-
 void installAccessibleFactory() {
     static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::SelectionMenu"),
+                                    [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleSelectionMenu(widget); });
         return true;
     }();
     Q_UNUSED(installed);

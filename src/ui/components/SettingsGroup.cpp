@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantermoor::ui {
 
 SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent) {
@@ -20,18 +22,37 @@ SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QW
     for (QWidget *row : rows) addRow(row);
 }
 
-void SettingsGroup::addRow(QWidget *row) {
-    QWidget *divider = nullptr;
-    if (!m_rows.isEmpty()) {
-        divider = new RowDivider();
-        m_column->addWidget(divider);
-    }
-    m_column->addWidget(row);
-    m_rows << row;
-    m_dividers << divider;
+void SettingsGroup::addRow(QWidget *row) { insertRow(m_rows.size(), row); }
+
+void SettingsGroup::insertRow(qsizetype index, QWidget *row) {
+    index = std::clamp<qsizetype>(index, 0, m_rows.size());
+    // Every row has its divider above it; the first row that shows hides its own. The column
+    // holds nothing else, so row i is its item 2i + 1 and its divider item 2i.
+    auto *divider = new RowDivider();
+    m_column->insertWidget(static_cast<int>(2 * index), divider);
+    m_column->insertWidget(static_cast<int>(2 * index + 1), row);
+    m_rows.insert(index, row);
+    m_dividers.insert(index, divider);
     row->installEventFilter(this);
     // A list that rebuilds its rows deletes the old ones: forget them at once, with their dividers.
     connect(row, &QObject::destroyed, this, &SettingsGroup::forgetRow);
+    updateDividers();
+}
+
+void SettingsGroup::moveRow(QWidget *row, qsizetype index) {
+    const qsizetype from = m_rows.indexOf(row);
+    if (from < 0) return;
+    index = std::clamp<qsizetype>(index, 0, m_rows.size() - 1);
+    if (from == index) return;
+    QWidget *divider = m_dividers[from];
+    m_column->removeWidget(divider);
+    m_column->removeWidget(row);
+    m_rows.removeAt(from);
+    m_dividers.removeAt(from);
+    m_column->insertWidget(static_cast<int>(2 * index), divider);
+    m_column->insertWidget(static_cast<int>(2 * index + 1), row);
+    m_rows.insert(index, row);
+    m_dividers.insert(index, divider);
     updateDividers();
 }
 
@@ -61,7 +82,7 @@ void SettingsGroup::updateDividers() {
     bool rowAbove = false;
     for (qsizetype index = 0; index < m_rows.size(); ++index) {
         const bool shown = !m_rows[index]->isHidden();
-        if (m_dividers[index]) m_dividers[index]->setVisible(shown && rowAbove);
+        m_dividers[index]->setVisible(shown && rowAbove);
         rowAbove = rowAbove || shown;
     }
 }

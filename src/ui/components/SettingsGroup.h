@@ -20,6 +20,10 @@ public:
     ~SettingsGroup() override;
 
     void addRow(QWidget *row);
+    // Puts `row` at `index` among the rows (clamped to the ends).
+    void insertRow(qsizetype index, QWidget *row);
+    // Moves a row of the group to `index`, keeping the widget (and whatever state it holds).
+    void moveRow(QWidget *row, qsizetype index);
     QList<QWidget *> rows() const { return m_rows; }
     Surface *surface() const { return m_surface; }
 
@@ -33,7 +37,7 @@ private:
     Surface *m_surface;
     QVBoxLayout *m_column;
     QList<QWidget *> m_rows;
-    // The divider above each row; null above the row added first.
+    // The divider above each row, hidden above the first row that shows.
     QList<QWidget *> m_dividers;
 };
 

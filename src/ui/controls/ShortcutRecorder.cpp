@@ -1,7 +1,11 @@
 #include "ui/controls/ShortcutRecorder.h"
 
+#include "ui/components/AccessibleControls.h"
+#include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,18 +30,61 @@ QColor accent(const QPalette &palette) { return palette.color(QPalette::Highligh
 // A separator line: the label colour's hue, which the caller gives its own opacity.
 QColor separator(const QPalette &palette) { return palette.color(QPalette::WindowText); }
 
+// The recorder for assistive tools: a button named by its owner whose value is the stored
+// shortcut, not the prompt or warning the title may show while recording.
+class AccessibleRecorderButton : public QAccessibleWidget {
+public:
+    explicit AccessibleRecorderButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return static_cast<const RecorderButton *>(widget())->accessibleValue();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &action) override {
+        if (action == pressAction()) static_cast<RecorderButton *>(widget())->click();
+    }
+};
+
+void installAccessibleFactory() {
+    static const bool installed = [] {
+        ui::registerAccessibleInterface(QStringLiteral("vantermoor::RecorderButton"),
+                                        [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleRecorderButton(widget); });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
+const QString RecorderButton::kNotSet = QStringLiteral("未设置");
+
 RecorderButton::RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent)
-    : QPushButton(parent), m_keyboard(keyboard), m_recording(sound) {
-    setFlat(true);
+    : QAbstractButton(parent), m_keyboard(keyboard), m_recording(sound) {
     setFocusPolicy(Qt::StrongFocus);
-    setAutoDefault(false);
+    // It fills the frame its owner gives it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFont(ui::QuickStyle::font(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this, &RecorderButton::begin);
+    connect(this, &QAbstractButton::clicked, this, &RecorderButton::begin);
+    ui::FocusRing::attach(this, kCornerRadius);
+    installAccessibleFactory();
     refresh();
 }
+
+void RecorderButton::setStored(const std::optional<Hotkey> &stored) {
+    const std::optional<QString> label = stored ? std::optional(stored->label) : std::nullopt;
+    if (label == m_storedLabel) return;
+    m_storedLabel = label;
+    QAccessibleValueChangeEvent event(this, accessibleValue());
+    QAccessible::updateAccessibility(&event);
+}
+
+QString RecorderButton::accessibleValue() const { return m_storedLabel.value_or(kNotSet); }
 
 void RecorderButton::refresh() {
     setText(m_recording.title());
@@ -72,12 +119,12 @@ bool RecorderButton::event(QEvent *event) {
             return true;
         }
     }
-    return QPushButton::event(event);
+    return QAbstractButton::event(event);
 }
 
 void RecorderButton::keyPressEvent(QKeyEvent *event) {
     if (!m_recording.recording()) {
-        QPushButton::keyPressEvent(event);
+        QAbstractButton::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -97,7 +144,7 @@ void RecorderButton::focusOutEvent(QFocusEvent *event) {
         m_recording.finish();
         refresh();
     }
-    QPushButton::focusOutEvent(event);
+    QAbstractButton::focusOutEvent(event);
 }
 
 void RecorderButton::hideEvent(QHideEvent *event) {
@@ -109,7 +156,7 @@ void RecorderButton::hideEvent(QHideEvent *event) {
         m_recording.abandon();
         refresh();
     }
-    QPushButton::hideEvent(event);
+    QAbstractButton::hideEvent(event);
 }
 
 void RecorderButton::paintEvent(QPaintEvent *) {
@@ -146,6 +193,7 @@ ShortcutRecorder::ShortcutRecorder(const platform::Keyboard &keyboard, platform:
 void ShortcutRecorder::setShortcut(std::optional<Hotkey> current, ShortcutRecording::OnRecord onRecord) {
     m_button->recording().onRecord = std::move(onRecord);
     m_button->recording().showCurrent(current);
+    m_button->setStored(current);
     m_button->refresh();
 }
 

@@ -5,7 +5,7 @@
 #include "platform/SystemSound.h"
 #include "services/ShortcutRecording.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QWidget>
 
 #include <optional>
@@ -16,8 +16,9 @@ namespace vantermoor {
 // suspended meanwhile), the next combination with ⌃, ⌥ or ⌘ goes to `onRecord`, Escape or a
 // click elsewhere cancels, and so does its window hiding or closing. The key code of a
 // combination is the physical key's, as the platform's keyboard reports it under the layout in
-// use; its label names what the key types. Its rules are ShortcutRecording's.
-class RecorderButton final : public QPushButton {
+// use; its label names what the key types. Its rules are ShortcutRecording's. It draws itself, so
+// no button style of a container reaches it.
+class RecorderButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -26,6 +27,12 @@ public:
     ShortcutRecording &recording() { return m_recording; }
     // Shows the rules' title and look after they changed.
     void refresh();
+
+    // The shortcut stored for this control, which assistive tools read as its value (its label,
+    // or "未设置" without one) whatever the title shows while recording.
+    void setStored(const std::optional<Hotkey> &stored);
+    QString accessibleValue() const;
+    static const QString kNotSet;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,10 +49,12 @@ private:
 
     const platform::Keyboard &m_keyboard;
     ShortcutRecording m_recording;
+    std::optional<QString> m_storedLabel;
 };
 
 // The shortcut recorder the shortcut settings page embeds: shows the stored shortcut (or
 // "点击录制") and hands a newly recorded one to `onRecord`, which answers whether it was accepted.
+// Its button fills it and shows the Mac's focus ring when the keyboard brings the focus to it.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -20,24 +21,48 @@ const char *const trackerName = "vantermoorFocusRing";
 // The room the overlay leaves around the control: the band and a pixel of anti-aliasing.
 int overlayMargin() { return static_cast<int>(std::ceil(width)) + 1; }
 
+// The control's place in `host`, one of its ancestors.
+QRect placeIn(const QWidget *control, const QWidget *host) { return QRect(control->mapTo(host, QPoint(0, 0)), control->size()); }
+
+// Whether `widget` is the viewport of a scroll area, which clips what it shows.
+bool isViewport(const QWidget *widget) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+// The widget the band is drawn in: the control's nearest ancestor with room for the band around
+// it, since a container that wraps the control tightly (a row of controls without margins) would
+// cut the band off. The search stops at the control's window and at a scroll area's viewport, so
+// that the band is clipped where the control is.
+QWidget *ringHost(const QWidget *control) {
+    QWidget *host = control->parentWidget();
+    if (!host) return nullptr;
+    const int margin = overlayMargin();
+    while (!host->isWindow() && !isViewport(host) && host->parentWidget() &&
+           !host->rect().contains(placeIn(control, host).adjusted(-margin, -margin, margin, margin))) {
+        host = host->parentWidget();
+    }
+    return host;
+}
+
 class Tracker;
 
-// Draws the band of one control. It lies in the control's parent, over the control and a margin
-// around it, raised above its siblings, and lets every click through.
+// Draws the band of one control. It lies in the ring's host, over the control and a margin
+// around it, raised above the host's other children, and lets every click through.
 class Overlay : public QWidget {
 public:
-    Overlay(QWidget *control, Tracker *tracker) : QWidget(control->parentWidget()), m_control(control), m_tracker(tracker) {
+    Overlay(QWidget *control, QWidget *host, Tracker *tracker) : QWidget(host), m_control(control), m_tracker(tracker) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoChildEventsForParent);
         setFocusPolicy(Qt::NoFocus);
     }
 
-    void follow(bool shown) {
-        if (!m_control) return;
-        if (parentWidget() != m_control->parentWidget()) setParent(m_control->parentWidget());
+    void follow(QWidget *host, bool shown) {
+        if (!m_control || !host) return;
+        if (parentWidget() != host) setParent(host);
         const int margin = overlayMargin();
-        setGeometry(m_control->geometry().adjusted(-margin, -margin, margin, margin));
-        const bool visible = shown && parentWidget() && !m_control->isHidden();
+        setGeometry(placeIn(m_control, host).adjusted(-margin, -margin, margin, margin));
+        const bool visible = shown && m_control->isVisibleTo(host);
         if (visible) raise();
         setVisible(visible);
         update();
@@ -63,6 +88,7 @@ public:
 
     ~Tracker() override {
         if (m_overlay) m_overlay->deleteLater();
+        watchBetween(nullptr);
     }
 
     static Tracker *of(const QWidget *control) {
@@ -87,7 +113,23 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != m_control) return false;
+        if (watched != m_control) {
+            // A container between the control and the host moved, changed size, showed or hid.
+            if (m_overlay && m_between.contains(watched)) {
+                switch (event->type()) {
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Show:
+                case QEvent::Hide:
+                case QEvent::ParentChange:
+                    follow();
+                    break;
+                default:
+                    break;
+                }
+            }
+            return false;
+        }
         switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
@@ -109,7 +151,7 @@ protected:
         case QEvent::Hide:
         case QEvent::ParentChange:
         case QEvent::PaletteChange:
-            if (m_overlay) m_overlay->follow(shown());
+            if (m_overlay) follow();
             break;
         default:
             break;
@@ -120,17 +162,42 @@ protected:
 private:
     void refresh() {
         if (!shown() && !m_overlay) return;
-        if (!m_overlay) {
-            if (!m_control->parentWidget()) return;
-            m_overlay = new Overlay(m_control, this);
+        QWidget *host = ringHost(m_control);
+        if (!host) return;
+        if (!m_overlay) m_overlay = new Overlay(m_control, host, this);
+        follow();
+    }
+
+    // Places the overlay in the host that has room now, and watches the containers between the
+    // control and that host, whose changes move the control within it.
+    void follow() {
+        QWidget *host = ringHost(m_control);
+        if (!host) return;
+        watchBetween(host);
+        m_overlay->follow(host, shown());
+    }
+
+    void watchBetween(QWidget *host) {
+        QList<QObject *> between;
+        for (QWidget *widget = host ? m_control->parentWidget() : nullptr; widget && widget != host; widget = widget->parentWidget()) {
+            between << widget;
         }
-        m_overlay->follow(shown());
+        for (QObject *old : std::as_const(m_between)) {
+            if (old && !between.contains(old)) old->removeEventFilter(this);
+        }
+        for (QObject *widget : std::as_const(between)) {
+            if (!m_between.contains(widget)) widget->installEventFilter(this);
+        }
+        m_between.clear();
+        for (QObject *widget : std::as_const(between)) m_between << widget;
     }
 
     QWidget *m_control;
     std::function<FocusShape()> m_shape;
     bool m_own;
     QPointer<Overlay> m_overlay;
+    // The containers between the control and the ring's host.
+    QList<QPointer<QObject>> m_between;
     bool m_focused = false;
     bool m_keyboard = false;
     bool m_forced = false;
@@ -139,7 +206,7 @@ private:
 void Overlay::paintEvent(QPaintEvent *) {
     if (!m_control || !m_tracker) return;
     QPainter painter(this);
-    painter.translate(m_control->geometry().topLeft() - geometry().topLeft());
+    painter.translate(placeIn(m_control, parentWidget()).topLeft() - geometry().topLeft());
     paint(painter, m_tracker->shape(), m_control->palette());
 }
 
