@@ -1,8 +1,11 @@
 // The command runner's cost per call (spawn, read, reap, decode, return to the main thread)
 // next to the same child started with plain posix_spawn and waitpid: BM_CommandRunner and
 // BM_PlainSpawn each alone, and BM_RunnerAgainstSpawn taking turns between the two, so that both
-// figures and their ratio come from the same moments of a machine whose load changes.
+// figures and their ratio come from the same moments of a machine whose load changes. The CPU
+// column of Google Benchmark counts the main thread only; the turns also measure the whole
+// process's CPU (every thread, the runner's pool included; the child excluded) with getrusage.
 
+#include "Measures.h"
 #include "services/CommandRunner.h"
 
 #include <QCoreApplication>
@@ -16,8 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 
 extern char **environ;
@@ -29,7 +30,6 @@ constexpr const char *kTool = "/bin/echo";
 struct Call {
     bool done = false;
     bool ok = false;
-    QEventLoop *loop = nullptr;
 };
 
 QCoro::Task<> callOnce(std::shared_ptr<Call> call) {
@@ -42,18 +42,14 @@ QCoro::Task<> callOnce(std::shared_ptr<Call> call) {
         call->ok = false;
     }
     call->done = true;
-    if (call->loop) call->loop->quit();
 }
 
-// One run through the command runner, awaited on the main thread's event loop.
+// One run through the command runner, awaited on the main thread's event loop as the
+// application's would: it sleeps until an event comes and handles it, with no loop to quit.
 bool runOnce() {
     auto call = std::make_shared<Call>();
     callOnce(call);
-    if (!call->done) {
-        QEventLoop loop;
-        call->loop = &loop;
-        loop.exec();
-    }
+    while (!call->done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return call->ok;
 }
 
@@ -104,30 +100,14 @@ void BM_PlainSpawn(benchmark::State &state) {
 BENCHMARK(BM_PlainSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A run and a bare spawn in turn: "runner" and "spawn" are the mean microseconds of each, and
-// "ratio" the runner's time over the spawn's (the aim: 1.1 at most).
+// "ratio" the runner's time over the spawn's (the aim: 1.1 at most); "runner_cpu", "spawn_cpu"
+// and "cpu_ratio" the same of the whole process's CPU (the aim: 1.2 at most).
 void BM_RunnerAgainstSpawn(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration runner{};
-    Clock::duration spawn{};
+    vantermoor::bench::Turns turns;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const bool ran = runOnce();
-        const auto middle = Clock::now();
-        const bool spawned = spawnOnce();
-        const auto end = Clock::now();
-        if (!ran || !spawned) {
-            state.SkipWithError("a run failed");
-            break;
-        }
-        runner += middle - start;
-        spawn += end - middle;
+        if (!turns.take(state, runOnce, spawnOnce, "a run failed")) break;
     }
-    const auto micros = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    };
-    state.counters["runner"] = micros(runner);
-    state.counters["spawn"] = micros(spawn);
-    state.counters["ratio"] = spawn.count() > 0 ? static_cast<double>(runner.count()) / static_cast<double>(spawn.count()) : 0;
+    turns.report(state, "runner", "spawn", 1e6);
 }
 BENCHMARK(BM_RunnerAgainstSpawn)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

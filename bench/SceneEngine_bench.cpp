@@ -1,9 +1,10 @@
 // The cost of a whole scene — begin() and restore() of all thirteen keys — against a gateway
 // kept in memory and a real journal file, next to the cost of the bare atomic file
-// replacements that scene performs. The difference is the engine's own work (including
-// encoding each journal record and handing each save to the save queue and back). Beside them,
-// how long asking for one journal save holds the caller's thread.
+// replacements that scene performs, the two taken in turn. The difference is the engine's own
+// work (including encoding each journal record and handing each save to the save queue and
+// back). Beside them, how long asking for one journal save holds the caller's thread.
 
+#include "Measures.h"
 #include "core/JSONFile.h"
 #include "core/Json.h"
 #include "core/SceneEngine.h"
@@ -99,16 +100,12 @@ void finish(const QCoro::Task<void> &task) {
     while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// One whole scene; false (and the benchmark stopped with an error) when it did not run cleanly.
-bool runScene(benchmark::State &state, SceneEngine &engine, const SceneDefinition &scene) {
+// One whole scene; false when it did not apply and restore cleanly.
+bool runScene(SceneEngine &engine, const SceneDefinition &scene) {
     qsizetype problems = -1;
     const auto task = beginAndRestore(&engine, scene, &problems);
     finish(task);
-    if (problems != 0 || engine.active()) {
-        state.SkipWithError("the scene did not apply and restore cleanly");
-        return false;
-    }
-    return true;
+    return problems == 0 && !engine.active();
 }
 
 // The replacements of one scene as the journal made them, recorded once.
@@ -131,29 +128,37 @@ const Recording &sceneRecording() {
     return recording;
 }
 
-void BM_SceneBeginAndRestore(benchmark::State &state) {
+// The replacements of one scene, bare; false when one failed.
+bool replaceBare(const QString &path, const Recording &recording) {
+    try {
+        for (const QByteArray &bytes : recording.saves) file::replaceAtomically(path, bytes);
+        for (int i = 0; i < recording.clears; ++i) file::removeIfPresent(path);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// A whole scene and its bare replacements in turn: "scene" and "bare" are the mean milliseconds
+// of each, "ratio" the scene's wall time over the bare replacements' (the aim: 1.1 at most), with
+// the same of the process's CPU beside them; "saves" the replacements of one scene.
+void BM_SceneAgainstBareReplacements(benchmark::State &state) {
     QTemporaryDir dir;
     auto gateway = std::make_shared<InstantGateway>();
     SceneEngine engine(gateway, std::make_shared<FileSceneJournal>(dir.filePath(QStringLiteral("SceneRecovery.json"))));
     const SceneDefinition scene = everyKey();
-    for (auto _ : state) {
-        if (!runScene(state, engine, scene)) break;
-    }
-    state.counters["saves"] = static_cast<double>(sceneRecording().saves.size());
-}
-BENCHMARK(BM_SceneBeginAndRestore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_BareAtomicReplacements(benchmark::State &state) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("SceneRecovery.json"));
+    const QString barePath = dir.filePath(QStringLiteral("Bare.json"));
     const Recording &recording = sceneRecording();
+    vantermoor::bench::Turns turns;
     for (auto _ : state) {
-        for (const QByteArray &bytes : recording.saves) file::replaceAtomically(path, bytes);
-        for (int i = 0; i < recording.clears; ++i) file::removeIfPresent(path);
+        const bool ran = turns.take(
+            state, [&] { return runScene(engine, scene); }, [&] { return replaceBare(barePath, recording); }, "the scene or a bare replacement failed");
+        if (!ran) break;
     }
+    turns.report(state, "scene", "bare", 1e3);
     state.counters["saves"] = static_cast<double>(recording.saves.size());
 }
-BENCHMARK(BM_BareAtomicReplacements)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneAgainstBareReplacements)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // For comparison only: the same replacements without flushing anything to disk, which is
 // what a save would cost if it did not have to survive a power loss.
@@ -182,7 +187,10 @@ void BM_SceneBeginAndRestoreWithoutFiles(benchmark::State &state) {
     SceneEngine engine(gateway, std::make_shared<EncodingJournal>());
     const SceneDefinition scene = everyKey();
     for (auto _ : state) {
-        if (!runScene(state, engine, scene)) break;
+        if (!runScene(engine, scene)) {
+            state.SkipWithError("the scene did not apply and restore cleanly");
+            break;
+        }
     }
 }
 BENCHMARK(BM_SceneBeginAndRestoreWithoutFiles)->Unit(benchmark::kMillisecond);

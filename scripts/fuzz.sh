@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with Clang (in build/fuzz, apart from the GCC builds)
-# and runs each, one after the other, for the given number of seconds (default 180).
+# and runs each for the given number of seconds (default 180), as many at once as the machine has
+# processors (each target runs on one), reporting them in order at the end.
 #
 #     scripts/fuzz.sh [seconds] [target ...]     (a target by name: Preferences or Preferences_fuzz)
 #
@@ -40,9 +41,11 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1:malloc_context_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/logs"
-passed=0
-failed=0
-for source in "${sources[@]}"; do
+
+# Runs one target; its verdict goes to <log>.verdict ("passed <inputs>" or "failed").
+fuzz_target() {
+    local source=$1
+    local target seeds corpus artifacts log runs
     target=$(basename "$source" .cpp)
     seeds=${source%.cpp}.seeds
     corpus=$build/corpus/$target
@@ -53,10 +56,31 @@ for source in "${sources[@]}"; do
     if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -max_len=8192 -print_final_stats=1 \
         -dict="${source%.cpp}.dict" -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-        echo "fuzz $target: ${runs:-?} inputs in ${seconds} s, no fault"
+        echo "passed ${runs:-?}" >"$log.verdict"
+    else
+        echo "failed" >"$log.verdict"
+    fi
+}
+
+processors=$(nproc)
+for source in "${sources[@]}"; do
+    rm -f "$build/logs/$(basename "$source" .cpp).log.verdict"
+    while [ "$(jobs -rp | wc -l)" -ge "$processors" ]; do wait -n || true; done
+    fuzz_target "$source" &
+done
+wait
+
+passed=0
+failed=0
+for source in "${sources[@]}"; do
+    target=$(basename "$source" .cpp)
+    log=$build/logs/$target.log
+    verdict=$(cat "$log.verdict" 2>/dev/null || echo failed)
+    if [ "${verdict%% *}" = passed ]; then
+        echo "fuzz $target: ${verdict#passed } inputs in ${seconds} s, no fault"
         passed=$((passed + 1))
     else
-        echo "fuzz $target: FAILED; the input is in $artifacts/, the log in $log:"
+        echo "fuzz $target: FAILED; the input is in $build/artifacts/$target/, the log in $log:"
         tail -n 60 "$log"
         failed=$((failed + 1))
     fi

@@ -5,13 +5,15 @@
 #include "services/OwnedCommands.h"
 #include "services/ThreadPool.h"
 
-#include <QFuture>
-#include <QFutureInterface>
-#include <QCoro/QCoroFuture>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <coroutine>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -147,23 +149,44 @@ int waitForEnd(OwnedChild &child, Deadline &deadline) {
     }
 }
 
-// One run, handed to a thread of the pool; its result is reported exactly once.
-struct Job {
-    QString tool;
-    QString executable;
-    QStringList arguments;
-    double timeout = 0;
-    std::int64_t ticket = 0;
-    QFutureInterface<QString> result;
+// One run, handed to a thread of the pool. Its outcome is reported exactly once, and the
+// caller, suspended on the main thread, resumes there with it.
+struct Job : std::enable_shared_from_this<Job> {
+    Job(QString tool, QString executable, QStringList arguments, double timeout, std::int64_t ticket)
+        : tool(std::move(tool)), executable(std::move(executable)), arguments(std::move(arguments)), timeout(timeout), ticket(ticket) {}
 
-    void succeed(const QString &output) {
-        result.reportResult(output);
-        result.reportFinished();
+    const QString tool;
+    const QString executable;
+    const QStringList arguments;
+    const double timeout;
+    const std::int64_t ticket;
+
+    // Set by the run's thread before the caller resumes, read by the caller afterwards.
+    QString output;
+    std::exception_ptr error;
+    std::coroutine_handle<> caller;
+
+    void succeed(QString text) {
+        if (m_reported.exchange(true)) return;
+        output = std::move(text);
+        handBack();
     }
-    void fail(std::exception_ptr error) {
-        result.reportException(error);
-        result.reportFinished();
+    void fail(std::exception_ptr failure) {
+        if (m_reported.exchange(true)) return;
+        error = std::move(failure);
+        handBack();
     }
+
+private:
+    // One queued call per run wakes the main thread's event loop, which resumes the caller.
+    // Without an application object nothing would ever resume it: the process is ending.
+    void handBack() {
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(application, [job = shared_from_this()] { job->caller.resume(); }, Qt::QueuedConnection);
+        }
+    }
+
+    std::atomic<bool> m_reported = false;
 };
 
 PreparedCommand prepare(const Job &job) {
@@ -179,7 +202,7 @@ PreparedCommand prepare(const Job &job) {
         if (bytes.contains('\0')) throw LaunchError(job.tool, QStringLiteral("参数含有空字符"));
         command.arguments.push_back(std::move(bytes));
     }
-    if (int error = process::openPipe(command.outputRead, command.outputWrite)) throw LaunchError(job.tool, error);
+    if (int error = platform::process::openPipe(command.outputRead, command.outputWrite)) throw LaunchError(job.tool, error);
     return command;
 }
 
@@ -250,22 +273,42 @@ ThreadPool &runThreads() {
     return *pool;
 }
 
+// Suspends the caller and hands its job to a thread of the pool, which resumes it once the
+// outcome is there. When no thread can take the job, the caller goes on at once with the failure.
+class Handover {
+public:
+    explicit Handover(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> caller) noexcept {
+        m_job->caller = caller;
+        try {
+            runThreads().run([job = m_job] { execute(*job); });
+            return true;
+        } catch (const std::system_error &error) {
+            m_job->error = std::make_exception_ptr(LaunchError(m_job->tool, error.code().value()));
+        } catch (...) {
+            m_job->error = std::current_exception();
+        }
+        return false;
+    }
+    QString await_resume() const {
+        if (m_job->error) std::rethrow_exception(m_job->error);
+        return std::move(m_job->output);
+    }
+
+private:
+    std::shared_ptr<Job> m_job;
+};
+
 } // namespace
 
 QCoro::Task<QString> run(QString tool, QStringList arguments, double timeout) {
     const std::int64_t ticket = OwnedCommands::shared().ticket();
     const QString executable = platform::toolLocator()->executable(tool);
 
-    auto job = std::make_shared<Job>(Job{tool, executable, std::move(arguments), timeout, ticket, QFutureInterface<QString>()});
-    job->result.reportStarted();
-    QFuture<QString> result = job->result.future();
-    try {
-        runThreads().run([job] { execute(*job); });
-    } catch (const std::system_error &error) {
-        throw LaunchError(tool, error.code().value());
-    }
-    // The job holds its own reference to the result; the caller resumes on this thread.
-    QString output = co_await result;
+    Handover handover(std::make_shared<Job>(tool, executable, std::move(arguments), timeout, ticket));
+    QString output = co_await handover;
     co_return output;
 }
 

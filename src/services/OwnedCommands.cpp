@@ -6,7 +6,6 @@
 #include <csignal>
 #include <system_error>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vantermoor {
@@ -29,11 +28,16 @@ void OwnedChild::terminate() noexcept {
 
 void OwnedChild::kill() noexcept { signalGroup(SIGKILL); }
 
+int OwnedChild::endDescriptor() noexcept {
+    std::lock_guard guard(m_lock);
+    return m_reaped ? -1 : m_end.descriptor();
+}
+
 std::optional<int> OwnedChild::tryReap() {
     std::lock_guard guard(m_lock);
     if (m_reaped) throw std::system_error(ECHILD, std::generic_category());
     int error = 0;
-    const std::optional<int> status = m_end.reap(m_pid, error);
+    const std::optional<int> status = m_end.reap(error);
     if (status || error != 0) m_reaped = true;
     if (error != 0) throw std::system_error(error, std::generic_category());
     return status;
@@ -62,18 +66,10 @@ std::shared_ptr<OwnedChild> OwnedCommands::spawn(PreparedCommand &command, std::
         if (ticket != m_generation) throw CommandRunner::CancelledError();
 
         pid_t pid = -1;
-        if (int error = process::spawn(pid, command.executable.constData(), argv.data(), command.outputWrite.get())) {
+        if (int error = platform::process::spawn(pid, command.executable.constData(), argv.data(), command.outputWrite.get())) {
             throw CommandRunner::LaunchError(command.tool, error);
         }
-        process::ChildEnd end;
-        if (int error = end.watch(pid)) {
-            // Nothing else reaps our children, so the process id still names our child here.
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            throw CommandRunner::LaunchError(command.tool, error);
-        }
-        child = std::make_shared<OwnedChild>(pid, std::move(end));
+        child = std::make_shared<OwnedChild>(pid);
         // A child reaped but not yet removed may still hold the id: the newer one replaces it.
         m_processes[pid] = child;
     }

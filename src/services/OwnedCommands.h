@@ -3,7 +3,7 @@
 // The registry of the command runner's child processes. Private to the runner (and its tests).
 
 #include "core/Scoped.h"
-#include "services/ProcessSupervision.h"
+#include "platform/ProcessSupervision.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,13 +37,14 @@ struct PreparedCommand {
 // sent once it has been reaped, so no signal ever reaches a process that reused the id.
 class OwnedChild {
 public:
-    OwnedChild(pid_t pid, process::ChildEnd end) noexcept : m_pid(pid), m_end(std::move(end)) {}
+    explicit OwnedChild(pid_t pid) noexcept : m_pid(pid), m_end(pid) {}
     OwnedChild(const OwnedChild &) = delete;
     OwnedChild &operator=(const OwnedChild &) = delete;
 
     pid_t pid() const noexcept { return m_pid; }
     // A descriptor that becomes readable once the child has ended; -1 where the platform has none.
-    int endDescriptor() const noexcept { return m_end.descriptor(); }
+    // For the run that reaps the child, while the child is unreaped.
+    int endDescriptor() noexcept;
 
     // SIGTERM to every process of the child's group, once per child whoever asks (a cancel-all,
     // the time-out): a second SIGTERM makes some tools quit at once without their clean-up.
@@ -62,7 +63,7 @@ private:
 
     const pid_t m_pid;
     std::mutex m_lock;
-    process::ChildEnd m_end;
+    platform::process::ChildEnd m_end;
     bool m_reaped = false;
     bool m_terminated = false;
 };

@@ -5,10 +5,12 @@
 namespace vantermoor {
 
 void ThreadPool::run(std::function<void()> task) {
-    std::lock_guard guard(m_lock);
+    std::unique_lock lock(m_lock);
     m_tasks.push_back(std::move(task));
-    // Enough threads are waiting to take every queued task, this one included.
+    // Enough threads are waiting to take every queued task, this one included. The lock goes
+    // first, so that the thread woken does not wake only to wait for it.
     if (m_idle >= m_tasks.size()) {
+        lock.unlock();
         m_wake.notify_one();
         return;
     }

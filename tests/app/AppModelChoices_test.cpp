@@ -387,17 +387,7 @@ TEST_F(AppModelChoicesTest, EveryScreenChangeIsAnnouncedOnceWhoeverMadeIt) {
 // MARK: Disks
 
 TEST_F(AppModelChoicesTest, EjectingStopsAtTheFirstDiskThatFails) {
-    host->store().update([](QJsonObject &state) {
-        QJsonArray volumes = arrayAt(state, kVolumes);
-        for (const QString &name : {QStringLiteral("一号"), QStringLiteral("二号"), QStringLiteral("三号")}) {
-            volumes.append(QJsonObject{{QStringLiteral("path"), QStringLiteral("/Volumes/") + name},
-                                       {QStringLiteral("name"), name},
-                                       {QStringLiteral("ejectable"), true},
-                                       {QStringLiteral("internal"), false},
-                                       {QStringLiteral("hidden"), false}});
-        }
-        setValueAt(state, kVolumes, volumes);
-    });
+    plugInVolumes({QStringLiteral("一号"), QStringLiteral("二号"), QStringLiteral("三号")});
     model->refreshDevices();
     ASSERT_EQ(model->volumes().size(), 4u);
     EXPECT_EQ(model->actionStatus(action(QStringLiteral("eject"))), QStringLiteral("4 个外接磁盘"));

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <time.h>
+
 using namespace vantermoor;
 using namespace vantermoor::testing;
 
@@ -38,6 +42,32 @@ TEST(Harness, RunsTasksToCompletionAndCapturesFailures) {
     EXPECT_FALSE(outcome.finished);
     // Let the abandoned task end so that it frees its frame.
     spinUntil([] { return false; }, 400ms);
+}
+
+// The CPU time of the calling thread, in milliseconds.
+double threadMilliseconds() {
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+TEST(Harness, WaitingForAConditionSleepsOnTheEventLoop) {
+    // Made true by an event, and by another thread without any event.
+    bool delivered = false;
+    QTimer::singleShot(20ms, [&] { delivered = true; });
+    EXPECT_TRUE(spinUntil([&] { return delivered; }, 10s));
+    std::atomic<bool> set = false;
+    std::thread setter([&] {
+        std::this_thread::sleep_for(20ms);
+        set = true;
+    });
+    EXPECT_TRUE(spinUntil([&] { return set.load(); }, 10s));
+    setter.join();
+
+    // Never true: the wait ends at its time-out, having slept rather than spun through it.
+    const double before = threadMilliseconds();
+    EXPECT_FALSE(spinUntil([] { return false; }, 300ms));
+    EXPECT_LT(threadMilliseconds() - before, 150.0) << "the wait spun instead of sleeping";
 }
 
 TEST(Harness, UserDescriptionCoversForeignErrors) {

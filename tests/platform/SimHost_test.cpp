@@ -146,9 +146,11 @@ TEST_F(SimHostTest, KeepsItsStateAcrossOpeningsAndResetsToTheDefaultMac) {
     const ProcessRun printed = runProcess(host->toolFolder() + QStringLiteral("/state"), {});
     ASSERT_EQ(printed.status, 0) << printed.output.toStdString();
     EXPECT_EQ(json::decode(printed.output.toUtf8()), host->store().read());
+    logToolRun(host->store(), {QStringLiteral("pmset"), {QStringLiteral("-g")}});
     const ProcessRun reset = runProcess(host->toolFolder() + QStringLiteral("/state"), {QStringLiteral("reset")});
     ASSERT_EQ(reset.status, 0) << reset.output.toStdString();
     EXPECT_EQ(host->store().read(), defaultMacState());
+    EXPECT_TRUE(host->toolRuns().empty()) << "the run log starts over too";
 
     // A host in another folder never saw any of it.
     QTemporaryDir other;
@@ -406,11 +408,7 @@ TEST_F(SimHostTest, TheScriptingToolRunsOnlyTheScriptsItKnowsAndChangesNothingFo
     EXPECT_FALSE(script(dark).failed());
     EXPECT_EQ(host->storedPreference(kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle")), PreferenceValue::string(QStringLiteral("Dark")));
 
-    const auto withoutRunLog = [](QJsonObject state) {
-        state.remove(QStringLiteral("toolRuns"));
-        return state;
-    };
-    const QJsonObject before = withoutRunLog(host->store().read());
+    const QJsonObject before = host->store().read();
     const QString yes = QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to yes");
     const QString safari = QStringLiteral("tell application id \"com.apple.Safari\" to playpause");
     const QString missing = QStringLiteral("tell application id \"com.spotify.client\" to playpause");
@@ -423,7 +421,7 @@ TEST_F(SimHostTest, TheScriptingToolRunsOnlyTheScriptsItKnowsAndChangesNothingFo
         {quit, QStringLiteral("0:%1: execution error: The simulated Mac does not run this script. (-1708)").arg(quit.size())},
     };
     for (const auto &[text, error] : refused) EXPECT_EQ(awaitError(Outcome<void>{true, false, script(text).error}), error) << text.toStdString();
-    EXPECT_EQ(withoutRunLog(host->store().read()), before);
+    EXPECT_EQ(host->store().read(), before);
 }
 
 TEST_F(SimHostTest, TheTrashIsTheSimulatedUsersAndTakesNothingOfThisMachine) {

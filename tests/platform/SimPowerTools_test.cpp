@@ -3,15 +3,19 @@
 
 #include "platform/sim/SimHost.h"
 
+#include "core/JSONFile.h"
 #include "platform/sim/PowerState.h"
 #include "services/CommandRunner.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
 #include "support/SimHostFixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vantermoor;
 using namespace vantermoor::platform;
@@ -101,11 +105,7 @@ TEST_F(SimPowerToolsTest, TheAuthorisedScriptChangesOnlyEnergyModes) {
     });
     ASSERT_TRUE(await(osascript(authorised(QStringLiteral("/usr/bin/pmset -c lowpowermode 1")))).has_value());
     EXPECT_EQ(settingOf(power::kACPower, QStringLiteral("lowpowermode")), QStringLiteral("1"));
-    const auto withoutRunLog = [](QJsonObject state) {
-        state.remove(QStringLiteral("toolRuns"));
-        return state;
-    };
-    const QJsonObject before = withoutRunLog(host->store().read());
+    const QJsonObject before = host->store().read();
 
     // Anything else fails in the tool's error form and changes nothing. The string is unescaped
     // as AppleScript does before the command is judged.
@@ -131,7 +131,7 @@ TEST_F(SimPowerToolsTest, TheAuthorisedScriptChangesOnlyEnergyModes) {
     };
     for (const Refused &row : refused) EXPECT_EQ(awaitError(osascript(row.script)), row.error) << row.script.toStdString();
     EXPECT_TRUE(awaitError(CommandRunner::run(kOsascript, {QStringLiteral("-e")}, 30)).startsWith(QStringLiteral("usage: osascript")));
-    EXPECT_EQ(withoutRunLog(host->store().read()), before);
+    EXPECT_EQ(host->store().read(), before);
 }
 
 TEST_F(SimPowerToolsTest, EveryToolRunIsLoggedEvenWhenAFaultEndsIt) {
@@ -141,7 +141,15 @@ TEST_F(SimPowerToolsTest, EveryToolRunIsLoggedEvenWhenAFaultEndsIt) {
     cancelled.errorOutput = QStringLiteral("0:84: execution error: User canceled. (-128)\n");
     host->scriptToolFault(cancelled);
 
+    // A run that changes nothing leaves the state file as it was: the log is a file of its own.
+    const auto stateFile = [this] {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(host->store().statePath()).constData(), &info), 0);
+        return std::pair(info.st_ino, info.st_mtim.tv_nsec);
+    };
+    const auto untouched = stateFile();
     ASSERT_TRUE(await(pmset({QStringLiteral("-g"), QStringLiteral("custom")})).has_value());
+    EXPECT_EQ(stateFile(), untouched);
     EXPECT_FALSE(awaitError(osascript(QStringLiteral("beep"))).isEmpty());
     EXPECT_FALSE(awaitError(pmset({QStringLiteral("-x")})).isEmpty());
     ASSERT_TRUE(await(CommandRunner::run(QStringLiteral("/usr/bin/defaults"),
@@ -155,11 +163,9 @@ TEST_F(SimPowerToolsTest, EveryToolRunIsLoggedEvenWhenAFaultEndsIt) {
                                 }));
 
     // The log keeps the latest runs only.
-    host->store().update([](QJsonObject &state) {
-        QJsonArray runs;
-        for (qsizetype i = 0; i < kToolRunsKept; ++i) runs.append(QJsonObject{{QStringLiteral("tool"), QStringLiteral("old")}, {QStringLiteral("arguments"), QJsonArray()}});
-        state.insert(QStringLiteral("toolRuns"), runs);
-    });
+    QJsonArray old;
+    for (qsizetype i = 0; i < kToolRunsKept; ++i) old.append(QJsonObject{{QStringLiteral("tool"), QStringLiteral("old")}, {QStringLiteral("arguments"), QJsonArray()}});
+    file::replaceAtomically(toolRunLog(host->folder()), json::encode(QJsonObject{{QStringLiteral("toolRuns"), old}}));
     ASSERT_TRUE(await(pmset({QStringLiteral("-g"), QStringLiteral("cap")})).has_value());
     const auto runs = host->toolRuns();
     ASSERT_EQ(static_cast<qsizetype>(runs.size()), kToolRunsKept);

@@ -7,6 +7,8 @@
 #include "support/SimHostFixture.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -151,6 +153,22 @@ protected:
             memory->set(key, key == SettingKey::brightness ? SettingValue::level(0.5) : SettingValue::toggle(false));
         }
         return memory;
+    }
+
+    // Removable volumes of those names are mounted, after the ones the Mac has.
+    void plugInVolumes(const QStringList &names) {
+        host->store().update([&](QJsonObject &state) {
+            const QStringList path{QStringLiteral("workspace"), QStringLiteral("volumes")};
+            QJsonArray volumes = platform::sim::arrayAt(state, path);
+            for (const QString &name : names) {
+                volumes.append(QJsonObject{{QStringLiteral("path"), QStringLiteral("/Volumes/") + name},
+                                           {QStringLiteral("name"), name},
+                                           {QStringLiteral("ejectable"), true},
+                                           {QStringLiteral("internal"), false},
+                                           {QStringLiteral("hidden"), false}});
+            }
+            platform::sim::setValueAt(state, path, volumes);
+        });
     }
 
     // A platform call of the simulated Mac fails, changes nothing or lags (see its faults).

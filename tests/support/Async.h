@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QCoro/QCoroTask>
@@ -112,7 +111,8 @@ QString awaitError(QCoro::Task<T> task, std::chrono::milliseconds watchdog = 30s
     return awaitError(plain);
 }
 
-// Processes events until the condition holds; false when the timeout passes first.
+// Runs the event loop until the condition holds; false when the timeout passes first. The loop
+// sleeps between events, as the application's does.
 bool spinUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s);
 // Processes the events that are pending now (resumes coroutines whose awaits are ready).
 void spin();

@@ -14,6 +14,7 @@
 #include "ui/style/QuickStyle.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -109,8 +110,22 @@ TEST(RowsTest, EmptyDetailsShowTheTitleAloneExceptInStatusRows) {
     ASSERT_NE(withDetail.detailLabel(), nullptr);
 
     SheetHeading sheet(QStringLiteral("使用帮助"), QStringLiteral("questionmark.circle"));
-    EXPECT_EQ(sheet.detailLabel(), nullptr);
+    EXPECT_TRUE(sheet.detailLabel()->isHidden());
     EXPECT_EQ(sheet.badge()->badgeSize(), 36);
+    // A sheet that changes in place gives its heading an explanation and takes it away again.
+    sheet.show();
+    layOut(&sheet, 400);
+    const int titleAlone = sheet.height();
+    sheet.setDetail(QStringLiteral("常用操作，顺手一点。"));
+    QCoreApplication::sendPostedEvents();
+    layOut(&sheet, 400);
+    EXPECT_FALSE(sheet.detailLabel()->isHidden());
+    EXPECT_GT(sheet.height(), titleAlone);
+    sheet.setDetail(QString());
+    QCoreApplication::sendPostedEvents();
+    layOut(&sheet, 400);
+    EXPECT_TRUE(sheet.detailLabel()->isHidden());
+    EXPECT_EQ(sheet.height(), titleAlone);
 
     StatusSettingRow status(QStringLiteral("准备就绪"), QString(), false);
     layOut(&status, 400);

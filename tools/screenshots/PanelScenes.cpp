@@ -22,11 +22,9 @@
 #include "ui/tiles/UnavailableActionInfo.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,38 +38,9 @@ namespace screenshots {
 
 namespace {
 
-QCoro::Task<> signalWhenDone(QCoro::Task<> task, bool *done, QEventLoop *loop) {
-    try {
-        co_await task;
-    } catch (...) {
-    }
-    *done = true;
-    loop->quit();
-}
-
 QCoro::Task<> withoutResult(QCoro::Task<QStringList> task) {
     const QStringList problems = co_await task;
     Q_UNUSED(problems);
-}
-
-// Runs the model's operation to its end (at most 20 seconds of the simulated tools' work).
-void runToEnd(QCoro::Task<> task) {
-    bool done = false;
-    QEventLoop loop;
-    QCoro::Task<> waiting = signalWhenDone(std::move(task), &done, &loop);
-    if (!done) {
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
-// Lets queued work (a scene start the model queued) run until `ready` holds.
-void spinUntil(const std::function<bool()> &ready) {
-    for (int turn = 0; turn < 2000 && !ready(); ++turn) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
 }
 
 // A simulated Mac with its own data folder, and a model over it.

@@ -4,6 +4,8 @@
 #include "ui/style/QuickStyle.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +50,8 @@ namespace {
 // A step to run before drawing, held by the widget it concerns.
 class StepBeforeDrawing : public QObject {
 public:
-    StepBeforeDrawing(QWidget *owner, std::function<void()> step) : QObject(owner), m_step(std::move(step)) {
-        setObjectName(QStringLiteral("screenshotStepBeforeDrawing"));
+    StepBeforeDrawing(QWidget *owner, const QString &kind, std::function<void()> step) : QObject(owner), m_step(std::move(step)) {
+        setObjectName(kind);
     }
     void run() const { m_step(); }
 
@@ -57,15 +59,53 @@ private:
     std::function<void()> m_step;
 };
 
-} // namespace
+const QString kBeforeDrawing = QStringLiteral("screenshotStepBeforeDrawing");
+const QString kLast = QStringLiteral("screenshotLastStep");
 
-void beforeDrawing(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, std::move(step)); }
-
-void runStepsBeforeDrawing(QWidget *root) {
-    for (const QObject *child : root->findChildren<QObject *>(QStringLiteral("screenshotStepBeforeDrawing"))) {
+bool runSteps(QWidget *root, const QString &kind) {
+    const QList<QObject *> steps = root->findChildren<QObject *>(kind);
+    for (const QObject *child : steps) {
         if (const auto *step = dynamic_cast<const StepBeforeDrawing *>(child)) step->run();
     }
+    return !steps.isEmpty();
 }
+
+QCoro::Task<> signalWhenDone(QCoro::Task<> task, bool *done, QEventLoop *loop) {
+    try {
+        co_await task;
+    } catch (...) {
+    }
+    *done = true;
+    loop->quit();
+}
+
+} // namespace
+
+void runToEnd(QCoro::Task<> task) {
+    bool done = false;
+    QEventLoop loop;
+    QCoro::Task<> waiting = signalWhenDone(std::move(task), &done, &loop);
+    if (!done) {
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void spinUntil(const std::function<bool()> &ready) {
+    for (int turn = 0; turn < 2000 && !ready(); ++turn) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void beforeDrawing(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, kBeforeDrawing, std::move(step)); }
+
+void runStepsBeforeDrawing(QWidget *root) { runSteps(root, kBeforeDrawing); }
+
+void lastStep(QWidget *owner, std::function<void()> step) { new StepBeforeDrawing(owner, kLast, std::move(step)); }
+
+bool runLastSteps(QWidget *root) { return runSteps(root, kLast); }
 
 PopupPicture::PopupPicture(QWidget *popup) {
     popup->ensurePolished();

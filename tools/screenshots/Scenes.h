@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -43,6 +44,18 @@ QWidget *keyboardFocused(QWidget *widget);
 void beforeDrawing(QWidget *owner, std::function<void()> step);
 // Runs the steps `beforeDrawing` registered inside `root`.
 void runStepsBeforeDrawing(QWidget *root);
+// Runs `step` last, once the scene is laid out and in its states: a step that starts an operation
+// (an eject, a write held by the scene's settings) to draw the scene while it is in flight. After
+// it the renderer only lays the scene out again; nothing else it queued runs before the drawing.
+void lastStep(QWidget *owner, std::function<void()> step);
+// Runs the steps `lastStep` registered inside `root`; false when there were none.
+bool runLastSteps(QWidget *root);
+
+// Runs a model operation to its end while a scene is built (at most 20 seconds of the simulated
+// tools' work).
+void runToEnd(QCoro::Task<> task);
+// Lets queued work (a task the model queued) run until `ready` holds (at most 20 seconds).
+void spinUntil(const std::function<bool()> &ready);
 
 // A picture of a pop-up window (a menu, a tool tip, a popover) as it shows, drawn sharp at twice the
 // point size, with its transparent room and shadow.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
+#include <QLocale>
 #include <QPixmap>
 #include <QTextStream>
 
@@ -52,6 +53,14 @@ void applyStates(QWidget *root) {
     }
 }
 
+// As tall as the content needs at `width`; true when that changed the size.
+bool resizeToContent(QWidget *widget, int width) {
+    const QSize size(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+    if (size == widget->size()) return false;
+    widget->resize(size);
+    return true;
+}
+
 bool render(const screenshots::Scene &scene, const QDir &folder) {
     std::unique_ptr<QWidget> widget(scene.build());
     widget->setAttribute(Qt::WA_DontShowOnScreen);
@@ -63,12 +72,20 @@ bool render(const screenshots::Scene &scene, const QDir &folder) {
     widget->show();
     QApplication::processEvents();
     const int width = std::max(scene.width, widget->minimumSizeHint().width());
-    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-    widget->resize(width, height);
+    resizeToContent(widget.get(), width);
     QApplication::processEvents();
     screenshots::runStepsBeforeDrawing(widget.get());
     applyStates(widget.get());
     QApplication::processEvents();
+    // Content that changed while the scene settled (a window following its sheet) is drawn whole.
+    if (resizeToContent(widget.get(), width)) QApplication::processEvents();
+    if (screenshots::runLastSteps(widget.get())) {
+        // Only the layout follows what the step changed: what it started stays in flight.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            resizeToContent(widget.get(), width);
+        }
+    }
 
     QPixmap picture(widget->size() * pixelRatio);
     picture.setDevicePixelRatio(pixelRatio);
@@ -91,6 +108,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // Menus, tool tips and scroll bars in the shared look, as the application installs it.
     ApplicationStyle::install();
+    // Dates and times as a Mac set to Chinese writes them.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The simulated Mac goes before the application object, however the run ends.
     const struct ReleaseSimulatedMac {
         ~ReleaseSimulatedMac() { screenshots::SimulatedMac::release(); }

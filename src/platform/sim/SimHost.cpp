@@ -136,6 +136,7 @@ UpdateFramework &SimHost::updateFramework() { return *m_updates; }
 
 void SimHost::reset() {
     m_store.reset();
+    clearToolRuns(m_store);
     m_preferences->forget();
 }
 
@@ -147,7 +148,7 @@ void SimHost::scriptCallFault(const CallFault &fault) {
     m_store.update([&](QJsonObject &state) { addCallFault(state, fault); });
 }
 
-std::vector<ToolRun> SimHost::toolRuns() { return sim::toolRuns(m_store.read()); }
+std::vector<ToolRun> SimHost::toolRuns() { return sim::toolRuns(m_store); }
 
 void SimHost::clearFaults() {
     m_store.update([](QJsonObject &state) { sim::clearFaults(state); });

@@ -89,7 +89,8 @@ public:
 
     UpdateFramework &updateFramework() override;
 
-    // Back to the default Mac, faults included; this process's preference copies are dropped.
+    // Back to the default Mac, faults included, with an empty tool-run log; this process's
+    // preference copies are dropped.
     void reset();
 
     void scriptToolFault(const ToolFault &fault);

@@ -48,17 +48,27 @@ bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_se
 
 // The identity of the state file a cached copy was read from. A write always replaces the file
 // (a new inode, new times), so an unchanged identity means unchanged content.
+//
+// The copy keeps that file open, so that a read asks only whether the file it holds is still the
+// state, unchanged: still linked (a change renames a new file over it, which unlinks it; so does
+// removing it) with its size and times as they were (an edit in place). That is one fstat, with
+// no path to look up and nothing to open or close.
 struct StateStore::Snapshot {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
     timespec changed{};
+    UniqueFd file;
     QJsonObject state;
 
     bool matches(const struct stat &info) const {
         return info.st_dev == device && info.st_ino == inode && info.st_size == size && sameTime(info.st_mtim, modified) &&
                sameTime(info.st_ctim, changed);
+    }
+    bool current() const {
+        struct stat info {};
+        return ::fstat(file.get(), &info) == 0 && info.st_nlink > 0 && matches(info);
     }
 };
 
@@ -106,6 +116,10 @@ bool StateStore::isHostFolder(const QString &folder) {
 }
 
 QJsonObject StateStore::read() const {
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_cache && m_cache->current()) return m_cache->state;
+    }
     bool missing = false;
     QJsonObject state = readFile(&missing);
     if (missing) {
@@ -123,7 +137,7 @@ QJsonObject StateStore::read() const {
 QJsonObject StateStore::readFile(bool *missing) const {
     *missing = false;
     const QString path = statePath();
-    const UniqueFd file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file) {
         if (errno == ENOENT) {
             *missing = true;
@@ -158,17 +172,18 @@ QJsonObject StateStore::readFile(bool *missing) const {
     } catch (const json::CodingError &error) {
         throw Error(QStringLiteral("模拟主机的状态文件“%1”已损坏（%2）；可运行“state reset”重置").arg(path, error.description()));
     }
-    remember(state, info);
+    remember(state, info, std::move(file));
     return state;
 }
 
-void StateStore::remember(const QJsonObject &state, const struct stat &info) const {
+void StateStore::remember(const QJsonObject &state, const struct stat &info, UniqueFd file) const {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->device = info.st_dev;
     snapshot->inode = info.st_ino;
     snapshot->size = info.st_size;
     snapshot->modified = info.st_mtim;
     snapshot->changed = info.st_ctim;
+    snapshot->file = std::move(file);
     snapshot->state = state;
     std::lock_guard guard(m_mutex);
     m_cache = std::move(snapshot);
@@ -178,8 +193,9 @@ void StateStore::writeFile(const QJsonObject &state) const {
     // Called under the host's lock, so the file found at the path afterwards is ours.
     const QString path = statePath();
     file::replaceAtomically(path, json::encode(state));
+    UniqueFd written(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (::stat(native(path).constData(), &info) == 0) remember(state, info);
+    if (written && ::fstat(written.get(), &info) == 0) remember(state, info, std::move(written));
 }
 
 void StateStore::update(const std::function<void(QJsonObject &state)> &change) {
@@ -194,6 +210,11 @@ void StateStore::update(const std::function<void(QJsonObject &state)> &change) {
 
 void StateStore::reset() {
     update([](QJsonObject &state) { state = defaultMacState(); });
+}
+
+void StateStore::exclusively(const std::function<void()> &work) {
+    HostLock lock(m_folder + QLatin1Char('/') + kLockFile);
+    work();
 }
 
 QJsonValue valueAt(const QJsonObject &root, const QStringList &path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Scoped.h"
+
 #include <sys/stat.h>
 
 #include <QJsonArray>
@@ -21,7 +23,8 @@ namespace vantermoor::platform::sim {
 // A change takes the host's exclusive lock ("state.lock", flock), reads the latest document,
 // changes it and replaces the file atomically (temporary file, fsync, rename, fsync of the
 // folder), so no update is lost and no reader ever sees a half-written file. Reads take no lock
-// and are served from a copy kept while the file is unchanged.
+// and are served from a parsed copy kept while the file is unchanged (see Snapshot); a file
+// replaced, edited or removed by hand is read again at once, as one changed by a store.
 class StateStore {
 public:
     enum class Open {
@@ -45,6 +48,9 @@ public:
     void update(const std::function<void(QJsonObject &state)> &change);
     // Replaces the state with the default Mac.
     void reset();
+    // Runs `work` under the host's exclusive lock, which every change of the state takes too:
+    // for the host's other files that many processes change (the tool-run log).
+    void exclusively(const std::function<void()> &work);
 
     // Whether the folder holds a simulated host.
     static bool isHostFolder(const QString &folder);
@@ -54,7 +60,7 @@ private:
 
     QJsonObject readFile(bool *missing) const;
     void writeFile(const QJsonObject &state) const;
-    void remember(const QJsonObject &state, const struct stat &info) const;
+    void remember(const QJsonObject &state, const struct stat &info, UniqueFd file) const;
 
     QString m_folder;
     mutable std::mutex m_mutex;

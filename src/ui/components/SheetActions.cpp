@@ -6,7 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace vantermoor::ui {
@@ -31,8 +31,6 @@ SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blo
 
     m_cancel = new QPushButton(cancelTitle);
     RoundedActionButtonStyle::apply(m_cancel, false);
-    // Return never means cancel, whichever button has the focus.
-    m_cancel->setAutoDefault(false);
     m_cancel->setEnabled(!blocked);
     connect(m_cancel, &QPushButton::clicked, this, &SheetActions::cancel);
     row->addWidget(m_cancel, 0, Qt::AlignVCenter);
@@ -45,14 +43,11 @@ SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blo
     // The whole row is at the regular size; the leading views keep the small size set on them.
     setControlSize(this, ControlSize::regular);
 
-    // Escape belongs to the bar while it shows, also while cancel is disabled: a blocked sheet
-    // must not close by a key that the window would otherwise take as closing it.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_cancel->isEnabled()) m_cancel->click();
-    });
+    // In a dialog, a focused push button would take Return for itself.
+    for (QPushButton *button : findChildren<QPushButton *>()) button->setAutoDefault(false);
 }
+
+void SheetActions::setDefaultButton(QAbstractButton *button) { m_default = button; }
 
 void SheetActions::setBlocked(bool blocked) {
     if (blocked == m_blocked) return;
@@ -63,7 +58,42 @@ void SheetActions::setBlocked(bool blocked) {
 
 void SheetActions::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    watchWindow(window());
     mirrorBlocked();
+}
+
+void SheetActions::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    watchWindow(nullptr);
+}
+
+void SheetActions::watchWindow(QWidget *window) {
+    if (m_window == window) return;
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = window;
+    if (window) window->installEventFilter(this);
+}
+
+bool SheetActions::eventFilter(QObject *watched, QEvent *event) {
+    // The keys reach the window when the focused control has no use for them, and the bar answers
+    // them before the window does (a dialog would close on Escape, or click a button on Return).
+    if (watched != m_window || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto *press = static_cast<const QKeyEvent *>(event);
+    if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (press->key()) {
+    case Qt::Key_Escape:
+        // Taken also while cancel is disabled: a blocked sheet must not close by a key. Closing is
+        // the last act; the handlers of the sheet's change may delete this bar.
+        if (m_cancel->isEnabled()) m_cancel->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The default button alone, so no other button (a destructive one least of all) answers.
+        if (m_default && m_default->isEnabled() && m_default->isVisibleTo(this)) m_default->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SheetActions::cancel() {

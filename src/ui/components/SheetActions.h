@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -21,6 +23,11 @@ namespace vantermoor::ui {
 // mirrored into the model's sheetClosingBlocked so that the close command only beeps. The bar
 // copies the flag into the model when it is shown and whenever it changes while shown; once
 // hidden or gone it leaves the model alone, since by then another sheet may own the flag.
+//
+// A sheet may name one of its buttons the default button: Return and Enter click it while it is
+// enabled, wherever the focus is in the window, and no other button answers them. The bar takes
+// Escape, Return and Enter as they reach its window (a focused control that has a use for them,
+// a text field, keeps them); its own buttons never take Return as a dialog's buttons would.
 class SheetActions : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool blocked READ isBlocked WRITE setBlocked)
@@ -34,16 +41,26 @@ public:
 
     QPushButton *cancelButton() const { return m_cancel; }
 
+    // The button Return and Enter click (none: the keys do nothing).
+    QAbstractButton *defaultButton() const { return m_default; }
+    void setDefaultButton(QAbstractButton *button);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void cancel();
     void mirrorBlocked();
+    // Takes the keys of `window` (none: of no window).
+    void watchWindow(QWidget *window);
 
     AppModel &m_model;
     bool m_blocked;
     QPushButton *m_cancel;
+    QPointer<QAbstractButton> m_default;
+    QPointer<QWidget> m_window;
 };
 
 } // namespace vantermoor::ui

@@ -19,12 +19,21 @@ SheetHeading::SheetHeading(const QString &title, const QString &symbol, const QS
     column->setSpacing(6);
     m_title = makeText(title, QuickStyle::font(18, QFont::DemiBold));
     column->addWidget(m_title);
-    if (!detail.isEmpty()) {
-        m_detail = makeText(detail, QuickStyle::font(12), Tone::secondary, TextOption::wraps);
-        column->addWidget(m_detail);
-    }
+    m_detail = makeText(detail, QuickStyle::font(12), Tone::secondary, TextOption::wraps);
+    column->addWidget(m_detail);
+    // Once it has its parent: shown without one, it would be a window of its own.
+    m_detail->setVisible(!detail.isEmpty());
     column->addStretch(1);
     row->addLayout(column, 1);
+}
+
+void SheetHeading::setTitle(const QString &title) { m_title->setText(title); }
+
+void SheetHeading::setSymbol(const QString &symbol) { m_badge->setSymbol(symbol); }
+
+void SheetHeading::setDetail(const QString &detail) {
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
 }
 
 } // namespace vantermoor::ui

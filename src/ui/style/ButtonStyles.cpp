@@ -268,17 +268,31 @@ void RoundedActionButtonStyle::apply(QAbstractButton *button, bool prominent) {
     button->updateGeometry();
 }
 
-void RoundedActionButtonStyle::applyToButtons(QWidget *container, bool prominent) {
+namespace {
+
+// Styles the push and tool buttons inside `container` (and the container itself when it is one)
+// that `keeps` does not hold back.
+void styleButtons(QWidget *container, QStyle *style, const std::function<bool(const QString &chosen)> &keeps) {
     QList<QAbstractButton *> buttons = container->findChildren<QAbstractButton *>();
     if (auto *self = qobject_cast<QAbstractButton *>(container)) buttons.prepend(self);
     for (QAbstractButton *button : buttons) {
         if (!qobject_cast<QPushButton *>(button) && !qobject_cast<QToolButton *>(button)) continue;
-        if (button->property(buttonStyleProperty).toString() == QLatin1String("explicit")) continue;
+        if (keeps(button->property(buttonStyleProperty).toString())) continue;
         if (isInternalButton(button, container)) continue;
         button->setProperty(buttonStyleProperty, QStringLiteral("inherited"));
-        button->setStyle(shared(prominent));
+        button->setStyle(style);
         button->updateGeometry();
     }
+}
+
+} // namespace
+
+void RoundedActionButtonStyle::applyToButtons(QWidget *container, bool prominent) {
+    styleButtons(container, shared(prominent), [](const QString &chosen) { return chosen == QLatin1String("explicit"); });
+}
+
+void RoundedActionButtonStyle::offerToButtons(QWidget *container, bool prominent) {
+    styleButtons(container, shared(prominent), [](const QString &chosen) { return !chosen.isEmpty(); });
 }
 
 qreal RoundedActionButtonStyle::height(ControlSize size) {

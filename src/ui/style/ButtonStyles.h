@@ -85,6 +85,10 @@ public:
     // Draws every push and tool button inside `container` in this style, except buttons whose
     // style was chosen for them with `apply` (a caller's own choice wins over the container's).
     static void applyToButtons(QWidget *container, bool prominent);
+    // Draws the buttons inside `container` that have no style yet in this style, leaving every
+    // button whose style a caller or a container further in chose (a sheet's default style under
+    // its action bar's prominent buttons).
+    static void offerToButtons(QWidget *container, bool prominent);
 
     static constexpr qreal radius = 8;
     static constexpr qreal horizontalPadding = 14;

@@ -1,7 +1,8 @@
-#include "services/ProcessSupervision.h"
+#include "platform/ProcessSupervision.h"
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,7 +21,7 @@
 
 extern char **environ;
 
-namespace vantermoor::process {
+namespace vantermoor::platform::process {
 
 namespace {
 
@@ -96,52 +97,49 @@ int openPipe(UniqueFd &readEnd, UniqueFd &writeEnd) {
 }
 
 int spawn(pid_t &pid, const char *executable, char *const argv[], int output) {
-    SpawnSetup setup;
-    if (int error = setup.configure(output)) return error;
-    return ::posix_spawn(&pid, executable, &setup.actions, &setup.attributes, argv, environ);
-}
-
-#if defined(VANTERMOOR_PROCESS_DESCRIPTORS)
-
-// Called through syscall(): the C library's declaration lacks C linkage in some versions.
-int ChildEnd::watch(pid_t pid) {
-    m_descriptor.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U)));
-    return m_descriptor ? 0 : errno;
-}
-
-std::optional<int> ChildEnd::reap(pid_t, int &error) {
-    error = 0;
-    siginfo_t end{};
-    while (::waitid(P_PIDFD, static_cast<id_t>(m_descriptor.get()), &end, WEXITED | WNOHANG) != 0) {
-        if (errno != EINTR) {
-            error = errno;
-            return std::nullopt;
+    // Each step of setting the file actions up asks the system for the descriptor limit, so a
+    // thread keeps the last set it made for the next child that gets the same write end (a thread
+    // running one child after another mostly gets the same descriptor number for it).
+    thread_local std::optional<SpawnSetup> setup;
+    thread_local int setupOutput = -1;
+    if (!setup || setupOutput != output) {
+        setup.reset();
+        setup.emplace();
+        if (int error = setup->configure(output)) {
+            setup.reset();
+            return error;
         }
+        setupOutput = output;
     }
-    if (end.si_pid == 0) return std::nullopt;  // still running
-    // For CLD_EXITED the exit code; for CLD_KILLED and CLD_DUMPED the signal, never 0.
-    return end.si_status;
+    return ::posix_spawn(&pid, executable, &setup->actions, &setup->attributes, argv, environ);
 }
 
-#else
+int ChildEnd::descriptor() noexcept {
+#if defined(VANTERMOOR_PROCESS_DESCRIPTORS)
+    if (!m_opened) {
+        m_opened = true;
+        // Called through syscall(): the C library's declaration lacks C linkage in some versions.
+        // The child is unreaped, so its process id cannot name another process yet.
+        m_descriptor.reset(static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0U)));
+    }
+#endif
+    return m_descriptor.get();
+}
 
-int ChildEnd::watch(pid_t) { return 0; }
-
-std::optional<int> ChildEnd::reap(pid_t pid, int &error) {
+std::optional<int> ChildEnd::reap(int &error) {
     error = 0;
     int status = 0;
     pid_t reaped = 0;
-    while ((reaped = ::waitpid(pid, &status, WNOHANG)) < 0) {
+    while ((reaped = ::waitpid(m_pid, &status, WNOHANG)) < 0) {
         if (errno != EINTR) {
             error = errno;
             return std::nullopt;
         }
     }
     if (reaped == 0) return std::nullopt;  // still running
+    m_descriptor.reset();
     if (WIFSIGNALED(status)) return WTERMSIG(status);
     return WEXITSTATUS(status);
 }
 
-#endif
-
-} // namespace vantermoor::process
+} // namespace vantermoor::platform::process

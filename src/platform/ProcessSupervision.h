@@ -1,13 +1,13 @@
 #pragma once
 
-// How the command runner starts a child and learns of its end: the part of the runner that
-// differs between platforms. Private to the runner (and its tests).
+// How the command runner starts a child and learns of its end: the part of running a system
+// tool that differs between platforms. Used by the command runner (and its tests) alone.
 //
-// Two implementations are chosen at compile time. On Linux the child's end is a process
-// descriptor (pidfd) that poll() watches and waitid() reaps, and pipes are made close-on-exec
-// atomically (pipe2). Everywhere else (macOS among them), and on Linux too when the build sets
+// Two implementations are chosen at compile time. On Linux a child's end is a process
+// descriptor (pidfd) that poll() watches, and pipes are made close-on-exec atomically (pipe2).
+// Everywhere else (macOS among them), and on Linux too when the build sets
 // VANTERMOOR_PORTABLE_PROCESSES, plain POSIX serves: pipe() then FD_CLOEXEC, and the run asks
-// waitpid() itself whether its child has ended.
+// again after a short pause whether its child has ended. Both reap with waitpid().
 
 #include "core/Scoped.h"
 
@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace vantermoor::process {
+namespace vantermoor::platform::process {
 
 // A pipe whose two ends are close-on-exec. Returns 0 or the errno.
 int openPipe(UniqueFd &readEnd, UniqueFd &writeEnd);
@@ -31,19 +31,22 @@ int spawn(pid_t &pid, const char *executable, char *const argv[], int output);
 // Learns of the end of one child and reaps it. Only the run that launched the child reaps it.
 class ChildEnd {
 public:
-    // Starts watching the child. Returns 0 or the errno.
-    int watch(pid_t pid);
+    explicit ChildEnd(pid_t pid) noexcept : m_pid(pid) {}
 
-    // A descriptor that poll() reports readable once the child has ended; -1 where the platform
-    // has none, and then the caller asks reap() again after a short pause.
-    int descriptor() const noexcept { return m_descriptor.get(); }
+    // A descriptor that poll() reports readable once the child has ended, opened on first use
+    // (most children have ended by the time their output does, and need none); -1 where the
+    // platform has none or it cannot be opened, and then the caller asks reap() again after a
+    // short pause. Only while the child is unreaped.
+    int descriptor() noexcept;
 
     // Reaps the child if it has ended: its exit code, or the number of the signal that ended it.
     // Nothing while it runs. Returns the errno of a failure in `error` (0 otherwise).
-    std::optional<int> reap(pid_t pid, int &error);
+    std::optional<int> reap(int &error);
 
 private:
+    pid_t m_pid;
     UniqueFd m_descriptor;
+    bool m_opened = false;
 };
 
-} // namespace vantermoor::process
+} // namespace vantermoor::platform::process
