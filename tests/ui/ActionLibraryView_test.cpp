@@ -144,6 +144,7 @@ TEST_F(ActionLibraryViewTest, MenusAndDropsReorderTheFavouritesWithOneSaveEach) 
         EXPECT_EQ(shown(), each.expected);
         EXPECT_EQ(saves, each.saves) << "every change is one save, a dropped favourite too";
         // The saved file holds the order shown.
+        ASSERT_TRUE(savesLanded());
         const QJsonObject saved = QJsonDocument::fromJson(readFile(dataFile(QStringLiteral("Preferences.json")))).object();
         EXPECT_EQ(saved.value(QStringLiteral("favorites")).toVariant().toStringList(), each.expected);
     }

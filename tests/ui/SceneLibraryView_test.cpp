@@ -132,13 +132,13 @@ TEST_F(SceneLibraryViewTest, TheEmptyStateShowsUntilThereIsASceneAndCardsFollowS
     showPage({});
     EXPECT_TRUE(page->emptyState()->isVisibleTo(page));
     EXPECT_TRUE(page->cards().isEmpty());
-    model->saveScene(dusk());
+    ASSERT_TRUE(await(model->saveScene(dusk())));
     EXPECT_FALSE(page->emptyState()->isVisibleTo(page));
     ASSERT_EQ(page->cards().size(), 1);
     QPointer<SceneLibraryCard> first = card(QStringLiteral("dusk"));
     SceneDefinition renamed = dusk();
     renamed.name = QStringLiteral("傍晚");
-    model->saveScene(renamed);
+    ASSERT_TRUE(await(model->saveScene(renamed)));
     EXPECT_EQ(card(QStringLiteral("dusk")), first.data()) << "updated in place";
     EXPECT_EQ(first->name()->text(), QStringLiteral("傍晚"));
 
@@ -195,6 +195,8 @@ TEST_F(SceneLibraryViewTest, EveryButtonWaitsWhileAStartOrARestoreIsHeldAndASeco
     QTest::mouseClick(button(QStringLiteral("dusk")), Qt::LeftButton);
     QTest::mouseClick(button(QStringLiteral("dusk")), Qt::LeftButton);
     EXPECT_TRUE(allWaiting()) << "the engine restores";
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() == 1; }));
+    EXPECT_TRUE(allWaiting());
     memory->release();
     ASSERT_TRUE(settleViews());
     EXPECT_EQ(memory->logOf(QStringLiteral("writeScene dark")), QStringList{QStringLiteral("writeScene dark off")}) << "restored once";
@@ -265,6 +267,7 @@ TEST_F(SceneLibraryViewTest, DeletingAsksFirstAndRemovesEveryStoredSceneWithThat
         EXPECT_EQ(storedIDs(), c.stored);
         EXPECT_EQ(page->cards().size(), c.stored.size());
     }
+    ASSERT_TRUE(savesLanded());
     EXPECT_FALSE(readFile(dataFile(QStringLiteral("Preferences.json"))).contains("\"dup\"")) << "saved";
 }
 
