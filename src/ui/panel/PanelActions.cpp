@@ -17,15 +17,17 @@ std::vector<ActionDefinition> panelActions(const QString &tab, const QString &qu
     if (needle.isEmpty()) return listed;
     std::vector<ActionDefinition> found;
     for (const ActionDefinition &action : listed) {
-        // Joined without a separator, so a search may span the end of the name and the start of
-        // the detail.
-        if ((action.name + action.detail).contains(needle, Qt::CaseInsensitive)) found.push_back(action);
+        if (matchesSearch(action, needle)) found.push_back(action);
     }
     return found;
 }
 
 std::vector<ActionDefinition> panelActions(const AppModel &model) {
     return panelActions(model.panelTab(), model.panelQuery(), model.favorites());
+}
+
+bool matchesSearch(const ActionDefinition &action, const QString &needle) {
+    return (action.name + action.detail).contains(needle, Qt::CaseInsensitive);
 }
 
 QString itemCount(qsizetype count) { return QString::number(count) + QStringLiteral(" 项"); }
