@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/components/HeightForWidthMemo.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QFont>
@@ -57,6 +58,7 @@ private:
     qreal m_opacity = 1.0;
     int m_maxLines;
     qreal m_minimumScale;
+    HeightForWidthMemo m_heights;
 };
 
 } // namespace vantermoor::ui

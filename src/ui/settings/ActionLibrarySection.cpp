@@ -4,6 +4,7 @@
 #include "ui/components/ChoiceChip.h"
 #include "ui/components/Divider.h"
 #include "ui/components/SearchInput.h"
+#include "ui/components/ShowPlaced.h"
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
 #include "ui/panel/EmptySearchView.h"
@@ -204,7 +205,7 @@ void ActionLibrarySection::lay(Group &group, const QStringList &ids) {
         }
         LibraryRow *row = m_rows.value(ids.at(index));
         rows->addWidget(row);
-        row->show();
+        showPlaced(*row);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ui/components/Divider.h"
 #include "ui/components/PageHeading.h"
 #include "ui/components/SectionHeading.h"
+#include "ui/components/ShowPlaced.h"
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
 #include "ui/panel/EmptySearchView.h"
@@ -187,7 +188,7 @@ void ActionLibraryView::followFavorites() {
             rows->addWidget(widgets.at(index));
         }
     }
-    for (QWidget *widget : std::as_const(widgets)) widget->show();
+    for (QWidget *widget : std::as_const(widgets)) showPlaced(*widget);
 }
 
 } // namespace vantermoor::ui

@@ -90,7 +90,9 @@ qreal QuickActionHeading::idealWidth(const Content &content) {
     return ActionGlyph::side + spacing + text;
 }
 
-int QuickActionHeading::heightForWidth(int width) const { return static_cast<int>(std::ceil(height(m_content, width))); }
+int QuickActionHeading::heightForWidth(int width) const {
+    return m_heights.height(width, [this](int wide) { return static_cast<int>(std::ceil(height(m_content, wide))); });
+}
 
 QSize QuickActionHeading::sizeHint() const {
     const int width = static_cast<int>(std::ceil(idealWidth(m_content)));
@@ -111,6 +113,7 @@ void QuickActionHeading::follow() {
     if (content == m_content) return;
     const bool resized = content.secondLine.isEmpty() != m_content.secondLine.isEmpty() || content.secondLines != m_content.secondLines;
     m_content = std::move(content);
+    m_heights.forget();
     setAccessibleDescription(m_content.secondLine);
     if (resized) updateGeometry();
     update();
