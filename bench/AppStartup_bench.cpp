@@ -204,8 +204,10 @@ void BM_ApplicationStartAgainstBareWindow(benchmark::State &state) {
     state.counters["rss_ratio"] = bare.resident.totalKB > 0 ? app.resident.totalKB / bare.resident.totalKB : 0;
     state.counters["app_anon_MiB"] = mib(app.resident.anonymousKB);
     state.counters["bare_anon_MiB"] = mib(bare.resident.anonymousKB);
+    state.counters["text_anon_MiB"] = mib(text.resident.anonymousKB);
     state.counters["app_file_MiB"] = mib(app.resident.fileKB);
     state.counters["bare_file_MiB"] = mib(bare.resident.fileKB);
+    state.counters["text_file_MiB"] = mib(text.resident.fileKB);
 }
 BENCHMARK(BM_ApplicationStartAgainstBareWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

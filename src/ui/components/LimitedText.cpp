@@ -102,7 +102,10 @@ LimitedText::Layout LimitedText::layout(const QString &text, const QFont &font, 
 
 void LimitedText::paint(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color, int maxLines,
                         qreal minimumScale) {
-    const Layout shown = layout(text, font, rect.width(), maxLines, minimumScale);
+    paint(painter, rect, layout(text, font, rect.width(), maxLines, minimumScale), color);
+}
+
+void LimitedText::paint(QPainter &painter, const QRectF &rect, const Layout &shown, const QColor &color) {
     painter.save();
     painter.setPen(color);
     qreal y = rect.top() + (rect.height() - shown.height()) / 2;

@@ -39,6 +39,8 @@ public:
     // Paints the text in `rect`, vertically centred, from its leading edge.
     static void paint(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color, int maxLines,
                       qreal minimumScale = 1.0);
+    // Paints lines laid out already (by layout() at the rect's width).
+    static void paint(QPainter &painter, const QRectF &rect, const Layout &shown, const QColor &color);
 
     // The lines shown at the current width.
     QStringList shownLines() const;
