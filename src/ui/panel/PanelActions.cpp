@@ -13,13 +13,9 @@ std::vector<ActionDefinition> panelActions(const QString &tab, const QString &qu
             if (action.kind.kind() != ActionDefinition::Kind::Case::pending) listed.push_back(action);
         }
     }
-    const QString needle = query.trimmed();
-    if (needle.isEmpty()) return listed;
     std::vector<ActionDefinition> found;
     for (const ActionDefinition &action : listed) {
-        // Joined without a separator, so a search may span the end of the name and the start of
-        // the detail.
-        if ((action.name + action.detail).contains(needle, Qt::CaseInsensitive)) found.push_back(action);
+        if (action.matchesSearch(query)) found.push_back(action);
     }
     return found;
 }
