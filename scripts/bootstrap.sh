@@ -13,6 +13,9 @@ packages=(
     bootstrap-icons fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev llvm-14
+    # The end-to-end test of the application: a private X display and session bus, and the
+    # accessibility client library it drives the application with.
+    xvfb dbus-daemon at-spi2-core libatspi2.0-dev
 )
 if [ "${1:-}" = windows ]; then
     # The same font family in every weight the views ask for (Medium for medium and semibold

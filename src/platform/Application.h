@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vantermoor::platform {
 
 // This application as the system runs it: whether it shows a Dock icon and a menu bar (its
@@ -23,6 +25,23 @@ public:
     // Makes this application the active one, also while another application is in front. The
     // workspace's activation observers hear of it like of any other activation.
     virtual void activateIgnoringOtherApps() = 0;
+
+    // Hides this application's windows (they come back when it is unhidden), hides every other
+    // application, or shows every application again, this one included.
+    virtual void hide() = 0;
+    virtual void hideOtherApplications() = 0;
+    virtual void unhideAllApplications() = 0;
+
+    // The user opened the application again while it runs (from the Dock, the Finder or a second
+    // launch). The observer runs on the main thread, never inside the call that caused it, and
+    // stays installed for the life of the area.
+    virtual void observeReopen(std::function<void()> observer) = 0;
+
+    // The system's light or dark appearance, and reports of its changes (on the main thread,
+    // after the change; installed for the life of the area).
+    enum class Appearance { Light, Dark };
+    virtual Appearance systemAppearance() = 0;
+    virtual void observeSystemAppearance(std::function<void(Appearance appearance)> observer) = 0;
 };
 
 } // namespace vantermoor::platform

@@ -21,6 +21,7 @@
 #include "platform/Workspace.h"
 
 #include "platform/Screens.h"
+#include "platform/StatusBar.h"
 #include "platform/SystemSound.h"
 #include "platform/Windows.h"
 
@@ -74,6 +75,8 @@ public:
     virtual Screens &screens() = 0;
     virtual SystemSound &systemSound() = 0;
     virtual Windows &windows() = 0;
+    // The status bar the application's menu-bar item lives in.
+    virtual StatusBar &statusBar() = 0;
 };
 
 } // namespace vantermoor::platform

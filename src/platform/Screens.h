@@ -22,6 +22,10 @@ public:
     // main thread after the change (never inside the call that made it), once for changes that
     // come together, and stays installed for the life of the host.
     virtual void observeParameters(std::function<void()> observer) = 0;
+
+    // Where windows may go: each screen's frame without the menu bar and the Dock, in the order
+    // and coordinates of frames().
+    virtual std::vector<QRect> visibleFrames() = 0;
 };
 
 } // namespace vantermoor::platform

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QRect>
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 
 class QWindow;
 
@@ -26,6 +30,8 @@ struct WindowAttributes {
     std::uint64_t collectionBehavior = 0;
     // A panel that takes key presses without making this application the active one.
     bool nonActivatingPanel = false;
+    // A titled window whose title bar is drawn over its content's background.
+    bool transparentTitleBar = false;
 
     friend bool operator==(const WindowAttributes &, const WindowAttributes &) = default;
 };
@@ -37,6 +43,13 @@ public:
     virtual ~Windows() = default;
 
     virtual void apply(QWindow &window, const WindowAttributes &attributes) = 0;
+
+    // Frame autosave: from now on the window's frame is saved under the name whenever it moves
+    // or changes size, for as long as the window lives. Answers the frame last saved under the
+    // name when there is one that lies on a screen now, for the caller to give the window (a
+    // widget's window takes its frame from the widget). The frame is the window's geometry in
+    // points, in Qt's global coordinates.
+    virtual std::optional<QRect> setFrameAutosaveName(QWindow &window, const QString &name) = 0;
 };
 
 } // namespace vantermoor::platform

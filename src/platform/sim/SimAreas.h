@@ -169,9 +169,17 @@ private:
 
 // This process's application: its activation policy lives in the state ("application"), so
 // that it shows among the workspace's running applications too.
+//
+// The system appearance is the any-application domain's "AppleInterfaceStyle" ("Dark": dark), as
+// on a Mac; a change made by any process (a tool run switching dark mode) is reported once the
+// state file shows it. Hiding this application hides its visible top-level windows and unhiding
+// shows them again. One application runs per host: `claim` takes the host's application lock
+// (held until the process ends, however it ends) and opens the reopen channel, a local socket in
+// the host's private folder through which a second launch asks this one to reopen.
 class SimApplication final : public Application {
 public:
-    SimApplication(StateStore &store, SimWorkspace &workspace) : m_store(store), m_workspace(workspace) {}
+    SimApplication(StateStore &store, SimWorkspace &workspace);
+    ~SimApplication() override;
 
     // Formed from the state's system version ("updates.systemVersion", which the update framework
     // compares against too) and its build ("updates.systemBuild"), as a Mac words them.
@@ -180,10 +188,31 @@ public:
     ActivationPolicy activationPolicy() override;
     bool setActivationPolicy(ActivationPolicy policy) override;
     void activateIgnoringOtherApps() override;
+    void hide() override;
+    void hideOtherApplications() override;
+    void unhideAllApplications() override;
+    void observeReopen(std::function<void()> observer) override;
+    Appearance systemAppearance() override;
+    void observeSystemAppearance(std::function<void(Appearance appearance)> observer) override;
+
+    // The user opens the application again: the reopen observers are told.
+    void reopen();
+    // Makes this process the host's one application; false when another process is it.
+    bool claim();
+    // Asks the host's running application to reopen; false when none answered.
+    bool requestReopen();
 
 private:
+    void stateFolderChanged();
+
     StateStore &m_store;
     SimWorkspace &m_workspace;
+    std::vector<std::function<void()>> m_reopenObservers;
+    std::vector<std::function<void(Appearance)>> m_appearanceObservers;
+    std::optional<Appearance> m_reportedAppearance;
+    struct Session;
+    std::unique_ptr<Session> m_session;
+    QObject m_notifications;  // what notifications are posted to
 };
 
 class SimBluetooth final : public Bluetooth {
@@ -335,6 +364,11 @@ public:
     // run ("pmset displaysleepnow") or a test changing the state (SimScreenParameters.cpp).
     void observeParameters(std::function<void()> observer) override;
 
+    // Every screen shows the menu bar (24 points) at its top; the Dock takes the edge of the main
+    // screen its orientation names, as deep as its tiles plus their margin ("tilesize" + 22), or
+    // 4 points while it hides itself ("autohide").
+    std::vector<QRect> visibleFrames() override;
+
 private:
     StateStore &m_store;
     std::unique_ptr<ScreenParameterWatch> m_parameterWatch;  // made for the first observer
@@ -350,18 +384,47 @@ private:
     std::size_t m_beeps = 0;
 };
 
-// Records the attributes asked for each window of this process, for as long as the window lives.
+// Records the attributes asked for each window of this process, for as long as the window lives;
+// a level above the normal one also keeps the window above others on this machine's desktop.
+// Autosaved frames live in the application's preference domain (its bundle identifier) under
+// "NSWindow Frame <name>", as "x y width height" of the window followed by the frame of the
+// screen it is on, in the Mac's coordinates (origin at the bottom left of the main screen).
 class SimWindows final : public Windows {
 public:
-    SimWindows();
+    SimWindows(StateStore &store, SimScreens &screens);
     ~SimWindows() override;
 
     void apply(QWindow &window, const WindowAttributes &attributes) override;
+    std::optional<QRect> setFrameAutosaveName(QWindow &window, const QString &name) override;
     std::optional<WindowAttributes> attributes(const QWindow &window) const;
+    // The frame saved under the name, in Qt's coordinates; absent when none is.
+    std::optional<QRect> savedFrame(const QString &name);
+    void saveFrame(const QString &name, const QRect &frame);
 
 private:
+    StateStore &m_store;
+    SimScreens &m_screens;
     struct Records;
     std::unique_ptr<Records> m_records;
+};
+
+// The status items of this process. A person sees them only once they are mirrored (the
+// application's entry asks for it): each item then shows as a tray icon where this machine has a
+// tray, else as a small button floating at the right end of the top of the screen.
+class SimStatusBar final : public StatusBar {
+public:
+    explicit SimStatusBar(SimScreens &screens);
+    ~SimStatusBar() override;
+
+    std::unique_ptr<StatusItem> addItem(double length) override;
+
+    struct Item;
+    struct Registry;
+    std::shared_ptr<Registry> registry() const { return m_registry; }
+    void mirror();
+
+private:
+    std::shared_ptr<Registry> m_registry;
 };
 
 // The tool paths the system's services run, each mapped to the host's own simulated tool; every

@@ -7,6 +7,7 @@
 #include "platform/sim/PowerState.h"
 #include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
+#include "platform/sim/SimStatusBar.h"
 #include "platform/sim/SimUpdates.h"
 
 #include <QDir>
@@ -85,7 +86,8 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_updates = std::make_unique<SimUpdateFramework>(m_store);
     m_screens = std::make_unique<SimScreens>(m_store);
     m_systemSound = std::make_unique<SimSystemSound>();
-    m_windows = std::make_unique<SimWindows>();
+    m_windows = std::make_unique<SimWindows>(m_store, *m_screens);
+    m_statusBar = std::make_unique<SimStatusBar>(*m_screens);
 }
 
 SimHost::~SimHost() = default;
@@ -131,6 +133,7 @@ std::shared_ptr<const ToolLocator> SimHost::toolLocator() { return m_toolLocator
 Screens &SimHost::screens() { return *m_screens; }
 SystemSound &SimHost::systemSound() { return *m_systemSound; }
 Windows &SimHost::windows() { return *m_windows; }
+StatusBar &SimHost::statusBar() { return *m_statusBar; }
 
 UpdateFramework &SimHost::updateFramework() { return *m_updates; }
 
@@ -245,5 +248,61 @@ std::size_t SimHost::updateControllersCreated() const { return m_updates->contro
 std::size_t SimHost::beeps() const { return m_systemSound->beeps(); }
 
 std::optional<WindowAttributes> SimHost::windowAttributes(const QWindow &window) const { return m_windows->attributes(window); }
+
+std::optional<QRect> SimHost::savedWindowFrame(const QString &name) { return m_windows->savedFrame(name); }
+
+void SimHost::saveWindowFrame(const QString &name, const QRect &frame) { m_windows->saveFrame(name, frame); }
+
+std::vector<SimHost::StatusItemRecord> SimHost::statusItems() const {
+    std::vector<StatusItemRecord> records;
+    for (const auto &item : m_statusBar->registry()->items) {
+        StatusItemRecord record;
+        record.length = item->length;
+        record.hasImage = !item->image.isNull();
+        record.isTemplate = item->isTemplate;
+        record.imageSize = (QSizeF(item->image.size()) / (item->image.isNull() ? 1.0 : item->image.devicePixelRatio())).toSize();
+        record.title = item->title;
+        record.toolTip = item->toolTip;
+        record.accessibilityDescription = item->accessibilityDescription;
+        record.identifier = item->identifier;
+        record.frame = item->frame;
+        record.poppedMenus = item->poppedMenus;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+namespace {
+
+std::shared_ptr<SimStatusBar::Item> itemAt(SimStatusBar &bar, std::size_t index) {
+    auto &items = bar.registry()->items;
+    if (index >= items.size()) return nullptr;
+    return *std::next(items.begin(), static_cast<std::ptrdiff_t>(index));
+}
+
+} // namespace
+
+bool SimHost::clickStatusItem(MouseButton button, std::size_t index) {
+    const auto item = itemAt(*m_statusBar, index);
+    if (!item) return false;
+    // A copy: the action may remove the item.
+    const auto action = item->action;
+    if (action) action(button);
+    return true;
+}
+
+void SimHost::setStatusItemFrame(const std::optional<QRect> &frame, std::size_t index) {
+    if (const auto item = itemAt(*m_statusBar, index)) item->frame = frame;
+}
+
+void SimHost::setStatusMenuHandler(std::function<void(QMenu &)> handler) { m_statusBar->registry()->menuHandler = std::move(handler); }
+
+void SimHost::mirrorStatusItems() { m_statusBar->mirror(); }
+
+void SimHost::reopenApplication() { m_application->reopen(); }
+
+bool SimHost::claimApplication() { return m_application->claim(); }
+
+bool SimHost::requestReopenOfRunningApplication() { return m_application->requestReopen(); }
 
 } // namespace vantermoor::platform::sim

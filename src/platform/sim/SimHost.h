@@ -5,8 +5,11 @@
 #include "platform/sim/StateStore.h"
 #include "platform/sim/ToolRuns.h"
 
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +37,7 @@ class SimUpdateFramework;
 class SimScreens;
 class SimSystemSound;
 class SimWindows;
+class SimStatusBar;
 
 // A simulated Mac that implements every platform area, for running and testing the system on a
 // machine that is not a Mac.
@@ -45,7 +49,8 @@ class SimWindows;
 //   home/, tmp/              the user's home (its Trash is home/.Trash) and temporary folders
 //   bundle/                  the application's bundle (its resources)
 // The state is seeded with the default Mac on first use. Several SimHost objects and any number
-// of tool runs may share one folder; each test uses a folder of its own.
+// of tool runs may share one folder; each test uses a folder of its own. Only one of the
+// processes is the host's application (claimApplication()).
 //
 // Platform calls can be made to fail through scripted faults kept in the state (CallFault), and
 // tool runs likewise (ToolFault); see docs/architecture.md for the call names and their targets.
@@ -86,6 +91,7 @@ public:
     Screens &screens() override;
     SystemSound &systemSound() override;
     Windows &windows() override;
+    StatusBar &statusBar() override;
 
     UpdateFramework &updateFramework() override;
 
@@ -164,6 +170,42 @@ public:
     std::size_t beeps() const;
     std::optional<WindowAttributes> windowAttributes(const QWindow &window) const;
 
+    // The window frame autosaved under the name (Qt's coordinates); absent when none is.
+    std::optional<QRect> savedWindowFrame(const QString &name);
+    void saveWindowFrame(const QString &name, const QRect &frame);
+
+    // The status items of this process, in the order they were added.
+    struct StatusItemRecord {
+        double length = 0;
+        bool hasImage = false;
+        bool isTemplate = false;
+        QSize imageSize;
+        QString title;
+        QString toolTip;
+        QString accessibilityDescription;
+        QString identifier;
+        std::optional<QRect> frame;
+        // The entries of each menu popped up from it, oldest first (see menuEntries()).
+        std::vector<QStringList> poppedMenus;
+    };
+    std::vector<StatusItemRecord> statusItems() const;
+    // The mouse button goes up on the item's button; false when there is no such item.
+    bool clickStatusItem(MouseButton button, std::size_t index = 0);
+    // Where the item's button is on screen (none: it cannot be located).
+    void setStatusItemFrame(const std::optional<QRect> &frame, std::size_t index = 0);
+    // Runs in place of showing each menu popped up from a status item: a test chooses an entry
+    // (QAction::trigger) or lets it go.
+    void setStatusMenuHandler(std::function<void(QMenu &menu)> handler);
+    // Shows the status items to a person on this machine's desktop (see SimStatusBar).
+    void mirrorStatusItems();
+
+    // The user opens the application again while it runs.
+    void reopenApplication();
+    // One application per host: makes this process the host's application (false when another
+    // live process is), or asks the one that is to reopen (false when none answered).
+    bool claimApplication();
+    bool requestReopenOfRunningApplication();
+
 private:
     void prepareFolder(const QString &toolExecutable);
 
@@ -191,6 +233,7 @@ private:
     std::unique_ptr<SimScreens> m_screens;
     std::unique_ptr<SimSystemSound> m_systemSound;
     std::unique_ptr<SimWindows> m_windows;
+    std::unique_ptr<SimStatusBar> m_statusBar;
 };
 
 } // namespace vantermoor::platform::sim

@@ -1,7 +1,9 @@
 #include "core/Json.h"
+#include "platform/sim/PreferenceState.h"
 #include "platform/sim/SimAreas.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -69,11 +71,65 @@ std::vector<QRect> SimScreens::frames() {
     return frames;
 }
 
+namespace {
+
+constexpr int kMenuBarHeight = 24;
+constexpr int kDockMargin = 22;
+constexpr int kHiddenDock = 4;
+
+std::optional<PreferenceValue> dockValue(const QJsonObject &state, const QString &key) {
+    return storedPreference(state, QStringLiteral("com.apple.dock"), key);
+}
+
+// How deep the Dock is at its edge of the main screen.
+int dockDepth(const QJsonObject &state) {
+    const auto autohide = dockValue(state, QStringLiteral("autohide"));
+    if (autohide && autohide->boolValue().value_or(false)) return kHiddenDock;
+    const auto tiles = dockValue(state, QStringLiteral("tilesize"));
+    const double tileSize = tiles ? tiles->number().value_or(48) : 48;
+    return static_cast<int>(std::clamp(tileSize, 16.0, 128.0)) + kDockMargin;
+}
+
+QString dockEdge(const QJsonObject &state) {
+    const auto orientation = dockValue(state, QStringLiteral("orientation"));
+    return orientation ? orientation->text().value_or(QStringLiteral("bottom")) : QStringLiteral("bottom");
+}
+
+// The application's own preference domain.
+QString applicationDomain(const QJsonObject &state) {
+    const QJsonValue identifier = valueAt(state, {QStringLiteral("bundle"), QStringLiteral("info"), QStringLiteral("CFBundleIdentifier")});
+    return identifier.isString() ? identifier.toString() : QStringLiteral("com.vantermoor.app");
+}
+
+QString frameKey(const QString &name) { return QStringLiteral("NSWindow Frame ") + name; }
+
+} // namespace
+
+std::vector<QRect> SimScreens::visibleFrames() {
+    const QJsonObject state = m_store.read();
+    std::vector<QRect> visible = frames();
+    for (std::size_t index = 0; index < visible.size(); ++index) {
+        QRect &frame = visible[index];
+        frame.setTop(frame.top() + kMenuBarHeight);
+        if (index != 0) continue;
+        const int depth = dockDepth(state);
+        const QString edge = dockEdge(state);
+        if (edge == QLatin1String("left")) {
+            frame.setLeft(frame.left() + depth);
+        } else if (edge == QLatin1String("right")) {
+            frame.setRight(frame.right() - depth);
+        } else {
+            frame.setBottom(frame.bottom() - depth);
+        }
+    }
+    return visible;
+}
+
 struct SimWindows::Records {
     std::vector<std::pair<QPointer<QWindow>, WindowAttributes>> entries;
 };
 
-SimWindows::SimWindows() : m_records(std::make_unique<Records>()) {}
+SimWindows::SimWindows(StateStore &store, SimScreens &screens) : m_store(store), m_screens(screens), m_records(std::make_unique<Records>()) {}
 SimWindows::~SimWindows() = default;
 
 void SimWindows::apply(QWindow &window, const WindowAttributes &attributes) {
@@ -81,6 +137,81 @@ void SimWindows::apply(QWindow &window, const WindowAttributes &attributes) {
     // Windows that are gone take their records with them.
     std::erase_if(entries, [&](const auto &entry) { return entry.first.isNull() || entry.first.data() == &window; });
     entries.emplace_back(&window, attributes);
+    // What a person sees on this machine: a raised level floats above ordinary windows.
+    if (attributes.level > window::kNormalLevel && !window.flags().testFlag(Qt::WindowStaysOnTopHint)) {
+        window.setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+}
+
+std::optional<QRect> SimWindows::savedFrame(const QString &name) {
+    const QJsonObject state = m_store.read();
+    const auto stored = storedPreference(state, applicationDomain(state), frameKey(name));
+    if (!stored || !stored->text()) return std::nullopt;
+    const QStringList parts = stored->text()->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4) return std::nullopt;
+    int numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0) return std::nullopt;
+    // The Mac counts y upwards from the bottom of the main screen.
+    const std::vector<QRect> screens = m_screens.frames();
+    const int mainHeight = screens.empty() ? 0 : screens.front().height();
+    return QRect(numbers[0], mainHeight - numbers[1] - numbers[3], numbers[2], numbers[3]);
+}
+
+void SimWindows::saveFrame(const QString &name, const QRect &frame) {
+    const std::vector<QRect> screens = m_screens.frames();
+    const int mainHeight = screens.empty() ? 0 : screens.front().height();
+    QRect screen = screens.empty() ? QRect() : screens.front();
+    for (const QRect &candidate : screens) {
+        if (candidate.contains(frame.center())) screen = candidate;
+    }
+    const auto flip = [mainHeight](const QRect &rect) { return mainHeight - rect.y() - rect.height(); };
+    const QString text = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                             .arg(frame.x())
+                             .arg(flip(frame))
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(screen.x())
+                             .arg(flip(screen))
+                             .arg(screen.width())
+                             .arg(screen.height());
+    m_store.update([&](QJsonObject &state) {
+        const QString domain = applicationDomain(state);
+        const auto current = storedPreference(state, domain, frameKey(name));
+        if (current && current->text() == text) return;
+        setUserPreference(state, domain, frameKey(name), PreferenceValue::string(text));
+    });
+}
+
+std::optional<QRect> SimWindows::setFrameAutosaveName(QWindow &window, const QString &name) {
+    std::optional<QRect> restored;
+    if (const auto frame = savedFrame(name)) {
+        // A frame left on a screen that is gone is not used.
+        for (const QRect &screen : m_screens.visibleFrames()) {
+            if (screen.intersects(*frame)) {
+                restored = frame;
+                break;
+            }
+        }
+    }
+    // Saved once per turn of the event loop however many moves a drag reports.
+    auto *timer = new QTimer(&window);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QPointer<QWindow> guarded(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [this, guarded, name] {
+        if (guarded && guarded->isVisible()) saveFrame(name, guarded->geometry());
+    });
+    const auto schedule = [timer] { timer->start(); };
+    QObject::connect(&window, &QWindow::xChanged, timer, schedule);
+    QObject::connect(&window, &QWindow::yChanged, timer, schedule);
+    QObject::connect(&window, &QWindow::widthChanged, timer, schedule);
+    QObject::connect(&window, &QWindow::heightChanged, timer, schedule);
+    return restored;
 }
 
 std::optional<WindowAttributes> SimWindows::attributes(const QWindow &window) const {

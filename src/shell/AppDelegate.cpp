@@ -1,0 +1,181 @@
+#include "shell/AppDelegate.h"
+
+#include "shell/PanelPlacement.h"
+#include "shell/QuickPanel.h"
+#include "shell/SettingsWindow.h"
+#include "ui/cleaner/CleanerWindows.h"
+#include "ui/style/Symbols.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonObject>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace vantermoor {
+
+namespace {
+
+const QString kTestDataKey = QStringLiteral("VantermoorTestDataDirectory");
+
+// The data folder of an acceptance-test bundle: the key's value when it is a string.
+std::optional<QString> baseDirectory(platform::Host &host) {
+    const QJsonValue value = host.bundle().informationDictionary().value(kTestDataKey);
+    if (value.isString()) return value.toString();
+    return std::nullopt;
+}
+
+// The status item's image: the template symbol at 18 × 18 points, drawn for a Retina screen.
+QImage statusImage() {
+    constexpr qreal side = 18;
+    constexpr qreal ratio = 2;
+    QImage image(QSize(side * ratio, side * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ui::paintSymbol(painter, QRectF(1, 1, side - 2, side - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
+    return image;
+}
+
+} // namespace
+
+const std::vector<SettingsPage> &AppDelegate::workspacePages() {
+    static const std::vector<SettingsPage> pages{
+        {QStringLiteral("buttons"), QStringLiteral("slider.horizontal.3"), QStringLiteral("按钮管理")},
+        {QStringLiteral("scenes"), QStringLiteral("bolt"), QStringLiteral("青禾场景")},
+        {QStringLiteral("keys"), QStringLiteral("keyboard"), QStringLiteral("快捷键")},
+    };
+    return pages;
+}
+
+const std::vector<SettingsPage> &AppDelegate::settingsPages() {
+    static const std::vector<SettingsPage> pages{
+        {QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("通用与外观")},
+        {QStringLiteral("permissions"), QStringLiteral("checkmark.shield"), QStringLiteral("权限与兼容")},
+        {QStringLiteral("about"), QStringLiteral("info.circle"), QStringLiteral("版本与反馈")},
+    };
+    return pages;
+}
+
+const QStringList &AppDelegate::pageIDs() {
+    static const QStringList ids{QStringLiteral("buttons"), QStringLiteral("scenes"), QStringLiteral("keys"),
+                                 QStringLiteral("settings"), QStringLiteral("permissions"), QStringLiteral("about")};
+    return ids;
+}
+
+const QStringList &AppDelegate::pageTitles() {
+    static const QStringList titles{QStringLiteral("按钮管理"), QStringLiteral("青禾场景"), QStringLiteral("快捷键"),
+                                    QStringLiteral("通用与外观"), QStringLiteral("权限与兼容"), QStringLiteral("版本与反馈")};
+    return titles;
+}
+
+AppDelegate::AppDelegate(platform::Host &host, AppDelegateOptions options, QObject *parent)
+    : QObject(parent),
+      m_host(host),
+      m_options(std::move(options)),
+      m_model(std::make_unique<AppModel>(host, baseDirectory(host), m_options.model)),
+      m_hotkeys(host.hotKeys()),
+      m_cleanerWindows(std::make_unique<CleanerWindows>(host.windows())),
+      m_cleaner(std::make_unique<ScreenCleaner>(host.accessibility(), host.eventTaps(), host.screens(), *m_cleanerWindows, m_options.cleaner)) {}
+
+AppDelegate::~AppDelegate() {
+    if (m_localMonitor) qApp->removeEventFilter(this);
+    // The windows go before the model their views read.
+    delete m_panel.data();
+    delete m_settings.data();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // 1. An accessory: no Dock icon and no menu bar until the settings window is in use.
+    m_host.application().setActivationPolicy(platform::ActivationPolicy::Accessory);
+    // 2, 3. The status item.
+    createStatusItem();
+    // 4, 5. The two windows.
+    createPanel();
+    createSettingsWindow();
+    // 6. The update gate, then the updater.
+    m_model->updater().canProceed = [self = QPointer<AppDelegate>(this)] { return self && self->canProceed(); };
+    m_model->updater().start();
+    // 7. The main menu.
+    installMenu();
+    // 8 to 11. Callbacks, observers and monitors.
+    installCallbacks();
+    installObservers();
+    // 12.
+    applyAppearance();
+    installHotkeys();
+    m_model->start();
+    // 13. A login-item launch leaves only the status item.
+    if (m_host.loginItem().launchedAsLoginItem()) return;
+    showSettings();
+}
+
+void AppDelegate::createStatusItem() {
+    m_item = m_host.statusBar().addItem(platform::statusitem::kSquareLength);
+    m_item->setImage(statusImage(), true);
+    m_item->setAccessibilityDescription(QStringLiteral("青禾小舟"));
+    m_item->setToolTip(QStringLiteral("青禾小舟"));
+    m_item->setAction([self = QPointer<AppDelegate>(this)](platform::MouseButton button) {
+        if (self) self->statusClick(button);
+    });
+    m_item->setAccessibilityIdentifier(QStringLiteral("vantermoor-status-button"));
+    // An acceptance-test bundle marks its item, whatever the key holds.
+    if (m_host.bundle().informationDictionary().contains(kTestDataKey)) {
+        m_item->setImage(QImage(), false);
+        m_item->setTitle(QStringLiteral("验"));
+        m_item->setToolTip(QStringLiteral("青禾小舟 · 验收"));
+    }
+}
+
+void AppDelegate::createPanel() {
+    m_panel = new QuickPanel();
+    m_panel->resize(PanelPlacement::kWidth, 520);
+    m_panel->setObjectName(QStringLiteral("vantermoor-panel"));
+    m_panel->setWindowTitle(QStringLiteral("青禾小舟快捷面板"));
+    m_panel->winId();
+    m_host.windows().apply(*m_panel->windowHandle(), platform::WindowAttributes{
+                                                         platform::window::kStatusLevel,
+                                                         platform::window::kCanJoinAllSpaces | platform::window::kFullScreenAuxiliary,
+                                                         true,
+                                                         false,
+                                                     });
+    m_panel->resignedKey = [self = QPointer<AppDelegate>(this)] {
+        if (self) self->windowDidResignKey(self->m_panel);
+    };
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The panel's height is the delegate's to set; its content scrolls within it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(makePanelView(*m_model));
+}
+
+void AppDelegate::createSettingsWindow() {
+    m_settings = new SettingsWindow();
+    m_settings->resize(1050, 760);
+    m_settings->setObjectName(QStringLiteral("vantermoor-settings"));
+    m_settings->setWindowTitle(QStringLiteral("青禾小舟"));
+    m_settings->setMinimumSize(880, 640);
+    m_settings->winId();
+    platform::WindowAttributes attributes;
+    attributes.transparentTitleBar = true;
+    m_host.windows().apply(*m_settings->windowHandle(), attributes);
+    m_settings->willClose = [self = QPointer<AppDelegate>(this)] {
+        if (self) self->windowWillClose(self->m_settings);
+    };
+    m_settings->setCentralWidget(makeSettingsRoot(*m_model, workspacePages(), settingsPages()));
+    // Centred on the screen; a frame saved under the autosave name replaces the centred one.
+    const std::vector<QRect> screens = m_host.screens().visibleFrames();
+    if (!screens.empty()) {
+        QRect frame = m_settings->geometry();
+        frame.moveCenter(screens.front().center());
+        m_settings->setGeometry(frame);
+    }
+    if (const auto saved = m_host.windows().setFrameAutosaveName(*m_settings->windowHandle(), QStringLiteral("VantermoorSettings"))) {
+        m_settings->setGeometry(*saved);
+    }
+}
+
+} // namespace vantermoor

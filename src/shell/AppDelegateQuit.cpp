@@ -1,0 +1,45 @@
+#include "shell/AppDelegate.h"
+
+#include <QCoreApplication>
+
+namespace vantermoor {
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    // A second request, while the first is still shutting down, ends the process at once.
+    if (m_terminating) return TerminateReply::now;
+    m_terminating = true;
+    // The keyboard is given back before anything waits.
+    m_cleaner->end();
+    // Discarded, the task runs on to its end by itself.
+    QCoro::Task<> task = quitTask();
+    Q_UNUSED(task);
+    return TerminateReply::later;
+}
+
+void AppDelegate::requestTermination() {
+    if (applicationShouldTerminate() == TerminateReply::now) terminateNow();
+}
+
+QCoro::Task<> AppDelegate::quitTask() {
+    ++m_pendingTasks;
+    try {
+        // Stops the timers and pending work, restores the running scene, releases keep-awake.
+        co_await m_model->shutdown();
+    } catch (...) {
+        // Nothing is left to report to: the process ends all the same.
+    }
+    --m_pendingTasks;
+    terminateNow();
+}
+
+void AppDelegate::terminateNow() {
+    if (m_options.terminate) {
+        m_options.terminate();
+    } else {
+        QCoreApplication::exit(0);
+    }
+}
+
+bool AppDelegate::canProceed() const { return !m_terminating && m_model->updatesMayProceed(); }
+
+} // namespace vantermoor

@@ -1,0 +1,222 @@
+#include "support/DelegateFixture.h"
+
+#include "platform/sim/SimStatusBar.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vantermoor::testing {
+namespace {
+
+using platform::ActivationPolicy;
+using platform::MouseButton;
+
+class MenusTest : public DelegateFixture {
+protected:
+    QMenuBar *bar() { return delegate->settings()->menuBar(); }
+
+    // Each menu's title, then its entries as "title" or "title ⌘key", "-" for a separator.
+    QStringList menuTable() {
+        QStringList table;
+        for (QAction *top : bar()->actions()) {
+            table << QStringLiteral("# ") + top->text();
+            for (QAction *action : top->menu()->actions()) {
+                if (action->isSeparator()) {
+                    table << QStringLiteral("-");
+                } else {
+                    const QString key = action->shortcut().toString(QKeySequence::PortableText);
+                    table << (key.isEmpty() ? action->text() : action->text() + QLatin1Char(' ') + key);
+                }
+            }
+        }
+        return table;
+    }
+
+    void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers) { pressKey(window, key, modifiers); }
+
+    // The menu an item is in.
+    static QMenu *menuOf(QAction *item) {
+        for (QObject *object : item->associatedObjects()) {
+            if (auto *menu = qobject_cast<QMenu *>(object)) return menu;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MenusTest, TheMainMenuHoldsItsSixMenusWithTheirKeyEquivalents) {
+    launch();
+    // Qt's Control is the Mac's Command key, its Meta the Control key.
+    EXPECT_EQ(menuTable(), (QStringList{
+                               QStringLiteral("# 青禾小舟"), QStringLiteral("关于青禾小舟"), QStringLiteral("检查更新…"),
+                               QStringLiteral("偏好设置… Ctrl+,"), QStringLiteral("-"), QStringLiteral("隐藏青禾小舟 Ctrl+H"),
+                               QStringLiteral("隐藏其他 Ctrl+Alt+H"), QStringLiteral("全部显示"), QStringLiteral("-"),
+                               QStringLiteral("退出青禾小舟 Ctrl+Q"),
+                               QStringLiteral("# 文件"), QStringLiteral("关闭窗口 Ctrl+W"),
+                               QStringLiteral("# 编辑"), QStringLiteral("撤销 Ctrl+Z"), QStringLiteral("重做 Ctrl+Shift+Z"),
+                               QStringLiteral("剪切 Ctrl+X"), QStringLiteral("复制 Ctrl+C"), QStringLiteral("粘贴 Ctrl+V"),
+                               QStringLiteral("全选 Ctrl+A"),
+                               QStringLiteral("# 显示"), QStringLiteral("按钮管理 Ctrl+1"), QStringLiteral("青禾场景 Ctrl+2"),
+                               QStringLiteral("快捷键 Ctrl+3"), QStringLiteral("通用与外观 Ctrl+4"), QStringLiteral("权限与兼容 Ctrl+5"),
+                               QStringLiteral("版本与反馈 Ctrl+6"),
+                               QStringLiteral("# 窗口"), QStringLiteral("最小化 Ctrl+M"), QStringLiteral("缩放"),
+                               QStringLiteral("进入全屏幕 Meta+Ctrl+F"), QStringLiteral("-"), QStringLiteral("前置全部窗口"),
+                               QStringLiteral("# 帮助"), QStringLiteral("青禾小舟帮助"),
+                           }));
+    for (int tag = 0; tag < 6; ++tag) EXPECT_EQ(delegate->menuAction(QStringLiteral("openPage:"), tag)->data().toInt(), tag);
+}
+
+TEST_F(MenusTest, CommandDigitsOpenTheirPagesInTheSettingsWindowFromAnyWindow) {
+    launch();
+    const QStringList pages{QStringLiteral("buttons"), QStringLiteral("scenes"), QStringLiteral("keys"),
+                            QStringLiteral("settings"), QStringLiteral("permissions"), QStringLiteral("about")};
+    for (int tag = 0; tag < 6; ++tag) {
+        openPanel();
+        appModel().setQuery(QStringLiteral("锁"));
+        appModel().setCategory(QStringLiteral("系统"));
+        press(delegate->panel(), static_cast<Qt::Key>(Qt::Key_1 + tag), Qt::ControlModifier);
+        EXPECT_EQ(appModel().page(), pages[tag]);
+        EXPECT_TRUE(appModel().query().isEmpty());
+        EXPECT_EQ(appModel().category(), QStringLiteral("全部"));
+        EXPECT_TRUE(settingsShown());
+        EXPECT_EQ(policy(), ActivationPolicy::Regular);
+    }
+    EXPECT_EQ(delegate->settings()->windowTitle(), QStringLiteral("版本与反馈 — 青禾小舟"));
+    // A tag outside the six pages does nothing.
+    delegate->openPage(6);
+    EXPECT_EQ(appModel().page(), QStringLiteral("about"));
+}
+
+TEST_F(MenusTest, CommandWClosesTheSheetThenTheWindowHidesThePanelAndBeepsWhenItCannot) {
+    launch();
+    delegate->openHelp();
+    ASSERT_EQ(appModel().sheet(), SheetRoute::help());
+    EXPECT_EQ(appModel().sheetHost(), QStringLiteral("settings"));
+    // The sheet has the keyboard.
+    auto *sheet = QApplication::activeModalWidget();
+    ASSERT_TRUE(sheet);
+    makeKey(sheet);
+    press(sheet, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(appModel().sheet());
+    EXPECT_TRUE(settingsShown());
+    makeKey(delegate->settings());
+    press(delegate->settings(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(settingsShown());
+    EXPECT_EQ(appModel().presentationSurface(), QStringLiteral("panel"));
+    EXPECT_EQ(policy(), ActivationPolicy::Accessory);
+
+    openPanel();
+    press(delegate->panel(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(panelShown());
+
+    // With nothing to close, or a sheet whose operation is in flight, the command only beeps.
+    const std::size_t beeps = host->beeps();
+    delegate->closeWindow();
+    EXPECT_EQ(host->beeps(), beeps + 1);
+    appModel().setSheet(SheetRoute::trash());
+    appModel().setSheetClosingBlocked(true);
+    delegate->closeWindow();
+    EXPECT_EQ(host->beeps(), beeps + 2);
+    EXPECT_TRUE(appModel().sheet());
+    appModel().setSheet(std::nullopt);
+}
+
+TEST_F(MenusTest, ItemsAreValidatedWhileTheirMenuShowsAndEnabledAgainAfter) {
+    launch();
+    QAction *close = delegate->menuAction(QStringLiteral("closeWindow:"));
+    QAction *updates = delegate->menuAction(QStringLiteral("checkForUpdates"));
+    EXPECT_TRUE(delegate->validateMenuItem(*close));
+    EXPECT_EQ(delegate->validateMenuItem(*updates), appModel().updater().canCheckForUpdates());
+
+    appModel().setSheet(SheetRoute::trash());
+    appModel().setSheetClosingBlocked(true);
+    emit menuOf(close)->aboutToShow();
+    EXPECT_FALSE(close->isEnabled());
+    emit menuOf(close)->aboutToHide();
+    EXPECT_TRUE(close->isEnabled());
+    appModel().setSheet(std::nullopt);
+
+    // No sheet and neither window visible: nothing to close.
+    delegate->settings()->hide();
+    EXPECT_FALSE(delegate->validateMenuItem(*close));
+    delegate->showPanel();
+    EXPECT_TRUE(delegate->validateMenuItem(*close));
+    EXPECT_TRUE(delegate->validateMenuItem(*delegate->menuAction(QStringLiteral("openAbout"))));
+}
+
+TEST_F(MenusTest, CheckingForUpdatesShowsTheVersionPageFirst) {
+    launch();
+    appModel().setPage(QStringLiteral("buttons"));
+    delegate->menuAction(QStringLiteral("checkForUpdates"))->trigger();
+    EXPECT_EQ(appModel().page(), QStringLiteral("about"));
+    EXPECT_TRUE(settingsShown());
+    EXPECT_FALSE(appModel().updater().statusText().isEmpty());
+}
+
+TEST_F(MenusTest, WindowCommandsGoToTheSettingsWindowAndEditCommandsToTheFocus) {
+    launch();
+    openPanel();
+    delegate->menuAction(QStringLiteral("performMiniaturize:"))->trigger();
+    EXPECT_TRUE(delegate->settings()->isMinimized());
+    delegate->showSettings();
+    EXPECT_FALSE(delegate->settings()->isMinimized());
+    delegate->menuAction(QStringLiteral("toggleFullScreen:"))->trigger();
+    EXPECT_TRUE(delegate->settings()->isFullScreen());
+    delegate->menuAction(QStringLiteral("toggleFullScreen:"))->trigger();
+    EXPECT_FALSE(delegate->settings()->isFullScreen());
+
+    auto *field = new QLineEdit(QStringLiteral("青禾小舟"), delegate->settings()->centralWidget());
+    field->show();
+    makeKey(delegate->settings());
+    field->setFocus();
+    ASSERT_TRUE(spinUntil([field] { return field->hasFocus(); }));
+    delegate->menuAction(QStringLiteral("selectAll:"))->trigger();
+    EXPECT_EQ(field->selectedText(), QStringLiteral("青禾小舟"));
+    delete field;
+}
+
+TEST_F(MenusTest, HidingAndShowingApplicationsGoesThroughTheHost) {
+    launch();
+    delegate->menuAction(QStringLiteral("hideOtherApplications:"))->trigger();
+    for (const auto &application : host->workspace().runningApplications()) {
+        if (application.pid != QCoreApplication::applicationPid() && application.activationPolicy == ActivationPolicy::Regular) {
+            EXPECT_TRUE(application.hidden) << application.localizedName.value_or(QString()).toStdString();
+        }
+    }
+    delegate->menuAction(QStringLiteral("hide:"))->trigger();
+    EXPECT_FALSE(settingsShown());
+    delegate->menuAction(QStringLiteral("unhideAllApplications:"))->trigger();
+    EXPECT_TRUE(settingsShown());
+    for (const auto &application : host->workspace().runningApplications()) EXPECT_FALSE(application.hidden);
+}
+
+TEST_F(MenusTest, ARightClickPopsTheStatusMenuUpAndLeavesTheLeftClickToThePanel) {
+    launch();
+    delegate->showPanel();
+    std::vector<QStringList> shown;
+    host->setStatusMenuHandler([&](QMenu &menu) { shown.push_back(platform::sim::menuEntries(menu)); });
+    host->clickStatusItem(MouseButton::Right);
+    ASSERT_EQ(shown.size(), 1u);
+    const QString updates = appModel().updater().canCheckForUpdates() ? QStringLiteral("检查更新…") : QStringLiteral("检查更新… (disabled)");
+    EXPECT_EQ(shown[0], (QStringList{QStringLiteral("打开快捷面板"), QStringLiteral("偏好设置…"), updates, QStringLiteral("-"),
+                                     QStringLiteral("退出青禾小舟")}));
+    EXPECT_TRUE(panelShown());
+    host->clickStatusItem(MouseButton::Left);
+    EXPECT_FALSE(panelShown());
+    host->clickStatusItem(MouseButton::Left);
+    EXPECT_TRUE(panelShown());
+
+    // Choosing an entry runs its command; the menu is never left attached.
+    host->setStatusMenuHandler([](QMenu &menu) { menu.actions().at(1)->trigger(); });
+    host->clickStatusItem(MouseButton::Right);
+    EXPECT_TRUE(settingsShown());
+    host->setStatusMenuHandler([](QMenu &menu) { menu.actions().at(4)->trigger(); });
+    host->clickStatusItem(MouseButton::Right);
+    EXPECT_TRUE(delegate->terminating());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(terminations, 1);
+}
+
+} // namespace
+} // namespace vantermoor::testing
