@@ -130,6 +130,9 @@ SceneEditor::SceneEditor(AppModel &model, SheetRoute route, QWidget *parent) : Q
         const auto found = std::find_if(scenes.begin(), scenes.end(), [&](const SceneDefinition &scene) { return scene.id == *id; });
         if (found != scenes.end()) m_existing = *found;
     }
+    // Made once: a save that failed to reach the file keeps the scene in the model, and saving
+    // again must replace it, not add a second one.
+    if (!m_existing) m_newID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 
     QVBoxLayout *column = sheetColumn(this, 12);
     column->addWidget(new SheetHeading(m_existing ? QStringLiteral("编辑场景") : QStringLiteral("新建场景"), QStringLiteral("bolt"),
@@ -352,7 +355,7 @@ SceneDefinition SceneEditor::definition() const {
         return SceneDefinition(m_existing->id, name().trimmed(), m_existing->symbol, m_existing->detail, m_existing->minutes, std::move(changes),
                                std::move(actions));
     }
-    return SceneDefinition(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), name().trimmed(), QStringLiteral("bolt"),
+    return SceneDefinition(m_newID, name().trimmed(), QStringLiteral("bolt"),
                            QStringLiteral("你的自定义场景"), 45, std::move(changes), std::move(actions));
 }
 

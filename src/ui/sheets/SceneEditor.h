@@ -73,7 +73,8 @@ private:
 // brightness with its level. A search and a category filter narrow the catalogue; what is
 // ticked stays ticked whether it shows or not. "保存场景" (also Return) builds the scene (its
 // settings and its actions in catalogue order, ids outside the catalogue dropped, a new scene
-// under a new upper-case UUID) and has the model validate and store it; the editor then closes and
+// under an upper-case UUID of its own, the same for every save of this editor) and has the model
+// validate and store it; the editor then closes and
 // says so. A refused or failed save shows once in the editor's own error line and changes nothing
 // else, so the user can correct it and save again.
 class SceneEditor : public QWidget {
@@ -138,6 +139,8 @@ private:
     AppModel &m_model;
     SheetRoute m_route;
     std::optional<SceneDefinition> m_existing;
+    // The id of a new scene: an upper-case UUID.
+    QString m_newID;
     QSet<QString> m_selected{QStringLiteral("awake"), QStringLiteral("desktop")};
     std::map<SettingKey, bool, RawValueOrder> m_targets;
     double m_brightness = 0.4;
