@@ -1,7 +1,8 @@
 // The cost of a whole scene — begin() and restore() of all thirteen keys — against a gateway
 // kept in memory and a real journal file, next to the cost of the bare atomic file
 // replacements that scene performs, the two taken in turn. The difference is the engine's own
-// work (including encoding each journal record).
+// work (including encoding each journal record and handing each save to the save queue and
+// back). Beside them, how long asking for one journal save holds the caller's thread.
 
 #include "Measures.h"
 #include "core/JSONFile.h"
@@ -15,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,7 +30,7 @@ using namespace vantermoor;
 
 namespace {
 
-// Settings in memory; nothing suspends, so a whole scene runs synchronously.
+// Settings in memory that answer at once; a scene suspends only for its journal saves.
 class InstantGateway : public SettingsGateway {
 public:
     InstantGateway() { reset(); }
@@ -52,13 +56,13 @@ public:
     explicit RecordingJournal(QString path) : m_journal(std::move(path)) {}
 
     std::optional<SceneRun> load() override { return m_journal.load(); }
-    void save(const std::optional<SceneRun> &run) override {
+    QCoro::Task<> save(std::optional<SceneRun> run) override {
         if (run) {
             saves.push_back(json::encode(run->toJson()));
         } else {
             ++clears;
         }
-        m_journal.save(run);
+        co_await m_journal.save(std::move(run));
     }
 
     std::vector<QByteArray> saves;
@@ -72,8 +76,9 @@ private:
 class EncodingJournal : public SceneJournal {
 public:
     std::optional<SceneRun> load() override { return std::nullopt; }
-    void save(const std::optional<SceneRun> &run) override {
+    QCoro::Task<> save(std::optional<SceneRun> run) override {
         if (run) benchmark::DoNotOptimize(json::encode(run->toJson()));
+        co_return;
     }
 };
 
@@ -90,11 +95,17 @@ QCoro::Task<void> beginAndRestore(SceneEngine *engine, SceneDefinition scene, qs
     *problems = begun.size() + restored.size();
 }
 
+// Waits on the event loop for the task, which resumes there after each journal save.
+void finish(const QCoro::Task<void> &task) {
+    while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // One whole scene; false when it did not apply and restore cleanly.
 bool runScene(SceneEngine &engine, const SceneDefinition &scene) {
     qsizetype problems = -1;
     const auto task = beginAndRestore(&engine, scene, &problems);
-    return task.isReady() && problems == 0 && !engine.active();
+    finish(task);
+    return problems == 0 && !engine.active();
 }
 
 // The replacements of one scene as the journal made them, recorded once.
@@ -111,6 +122,7 @@ const Recording &sceneRecording() {
         SceneEngine engine(gateway, journal);
         qsizetype problems = -1;
         const auto task = beginAndRestore(&engine, everyKey(), &problems);
+        finish(task);
         return Recording{journal->saves, journal->clears};
     }();
     return recording;
@@ -182,6 +194,60 @@ void BM_SceneBeginAndRestoreWithoutFiles(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_SceneBeginAndRestoreWithoutFiles)->Unit(benchmark::kMillisecond);
+
+// Whether the save ran without failing, once it has ended.
+QCoro::Task<> saved(QCoro::Task<> save, bool *ok) {
+    try {
+        co_await save;
+        *ok = true;
+    } catch (const std::exception &) {
+        *ok = false;
+    }
+}
+
+// How long asking for a journal save keeps the thread that asks from its events (on a Mac, the
+// panel from drawing). The file journal queues its saves: the caller is held for the copy of
+// the run and the queueing alone, while the encoding, the write and the flush of the whole
+// device run on the save queue's thread. Beside it, the same save made in place on the caller's
+// thread, as it was made before; the two taken in turn. "queued" and "in_place" are the mean
+// microseconds the caller is held per save, "ratio" the first over the second.
+void BM_JournalSaveHoldsTheCaller(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    QTemporaryDir dir;
+    FileSceneJournal journal(dir.filePath(QStringLiteral("SceneRecovery.json")));
+    const JSONFile<SceneRun> inPlace(dir.filePath(QStringLiteral("InPlace.json")));
+    // A run of every key, as the journal holds it at the end of a scene's start.
+    SceneRun run(everyKey(), 0);
+    for (const auto &[key, target] : run.scene.changes) run.entries.push_back(SceneEntry{key, target, target, true, false, std::nullopt});
+
+    Clock::duration queued{};
+    Clock::duration made{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bool ok = false;
+        const QCoro::Task<> save = saved(journal.save(run), &ok);
+        queued += Clock::now() - start;
+        // The caller's thread handles its events meanwhile; not counted.
+        finish(save);
+        const auto inPlaceStart = Clock::now();
+        try {
+            inPlace.save(run);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+        made += Clock::now() - inPlaceStart;
+        if (!ok) {
+            state.SkipWithError("a save failed");
+            break;
+        }
+    }
+    const double saves = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const auto micros = [saves](Clock::duration total) { return std::chrono::duration<double, std::micro>(total).count() / saves; };
+    state.counters["queued"] = micros(queued);
+    state.counters["in_place"] = micros(made);
+    state.counters["ratio"] = made.count() > 0 ? static_cast<double>(queued.count()) / static_cast<double>(made.count()) : 0;
+}
+BENCHMARK(BM_JournalSaveHoldsTheCaller)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 

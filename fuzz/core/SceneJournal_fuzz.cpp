@@ -43,7 +43,10 @@ public:
     const std::optional<SceneRun> &run() const { return m_run; }
 
     std::optional<SceneRun> load() override { return m_run; }
-    void save(const std::optional<SceneRun> &run) override { m_run = run; }
+    QCoro::Task<> save(std::optional<SceneRun> run) override {
+        m_run = std::move(run);
+        co_return;
+    }
 
 private:
     std::optional<SceneRun> m_run;
@@ -185,7 +188,11 @@ void checkManualKeysAreLeftAlone(const SceneRun &run, std::size_t hash) {
     // Once per key: marking a key marks every entry it has.
     std::set<SettingKey, RawValueOrder> keys;
     for (const SceneEntry &entry : run.entries) keys.insert(entry.key);
-    for (const SettingKey key : keys) recovery.engine.markManual(key);
+    for (const SettingKey key : keys) {
+        // The journal lands every save at once, so marking ends within the call.
+        const QCoro::Task<> marking = recovery.engine.markManual(key);
+        fuzz::require(marking.isReady(), "marking a key ends when the journal saves at once");
+    }
     if (!run.entries.empty()) recovery.requireJournalHoldsActive("marking keys manual saves the journal");
     const QStringList problems = restore(recovery.engine);
     fuzz::require(problems.isEmpty() && recovery.gateway->writes == 0, "keys changed by hand are never written");

@@ -153,7 +153,7 @@ QCoro::Task<QStringList> SceneEngine::begin(SceneDefinition scene, Date now) {
 
     SceneRun run(std::move(scene), now);
     // The run reaches the journal before it becomes active and before any setting is touched.
-    m_journal->save(run);
+    co_await m_journal->save(run);
     m_active = run;
 
     // SettingChanges iterates in ascending raw-value order: the order scenes apply their keys.
@@ -172,7 +172,7 @@ QCoro::Task<QStringList> SceneEngine::begin(SceneDefinition scene, Date now) {
             // on can always be undone.
             run.entries.push_back(SceneEntry{key, before, goal, false, false, context});
             m_active = run;
-            m_journal->save(run);
+            co_await m_journal->save(run);
 
             if (!before.matches(goal)) {
                 co_await m_gateway->writeScene(key, goal, context);
@@ -187,39 +187,40 @@ QCoro::Task<QStringList> SceneEngine::begin(SceneDefinition scene, Date now) {
         }
         // A failure of this closing save aborts the scene; the run stays in force as it stands.
         m_active = run;
-        m_journal->save(run);
+        co_await m_journal->save(run);
     }
 
     if (run.entries.empty()) {
-        m_journal->save(std::nullopt);
+        co_await m_journal->save(std::nullopt);
         m_active.reset();
     }
     co_return run.problems;
 }
 
-void SceneEngine::markManual(SettingKey key) {
-    if (!m_active || m_busy) return;
+QCoro::Task<> SceneEngine::markManual(SettingKey key) {
+    if (!m_active || m_busy) co_return;
     for (SceneEntry &entry : m_active->entries) {
         if (entry.key == key) entry.manual = true;
     }
-    m_journal->save(m_active);
+    co_await m_journal->save(m_active);
 }
 
-void SceneEngine::observe(SettingKey key, SettingValue value) {
-    if (!m_active) return;
+QCoro::Task<> SceneEngine::observe(SettingKey key, SettingValue value) {
+    if (!m_active) co_return;
     const auto &entries = m_active->entries;
     const auto entry = std::find_if(entries.cbegin(), entries.cend(), [key](const SceneEntry &e) { return e.key == key; });
-    if (entry == entries.cend()) return;
-    if (!entry->completed || entry->manual || m_busy) return;
+    if (entry == entries.cend()) co_return;
+    if (!entry->completed || entry->manual || m_busy) co_return;
+    bool bound = true;
     try {
         m_gateway->validateSceneContext(key, entry->context);
     } catch (...) {
         // The setting is bound to something else now (another device): what we read says
         // nothing about the scene's value, so it is not taken for a change by hand.
-        return;
+        bound = false;
     }
-    if (value.matches(entry->applied)) return;
-    markManual(key);
+    if (!bound || value.matches(entry->applied)) co_return;
+    co_await markManual(key);
 }
 
 QCoro::Task<QStringList> SceneEngine::restore() {
@@ -230,7 +231,7 @@ QCoro::Task<QStringList> SceneEngine::restore() {
     SceneRun run = *m_active;
     run.needsRecovery = true;
     m_active = run;
-    m_journal->save(run);
+    co_await m_journal->save(run);
 
     QStringList problems;
     std::vector<SceneEntry> kept;  // in walk order, last entry first
@@ -259,17 +260,20 @@ QCoro::Task<QStringList> SceneEngine::restore() {
         run.entries = std::move(kept);
         run.problems = problems;
         m_active = run;
-        m_journal->save(run);
+        co_await m_journal->save(run);
     } else {
-        m_journal->save(std::nullopt);
+        co_await m_journal->save(std::nullopt);
         m_active.reset();
     }
     co_return problems;
 }
 
-void SceneEngine::keepCurrent() {
+QCoro::Task<> SceneEngine::keepCurrent() {
     if (m_busy) throw VantermoorError(QStringLiteral("请等待场景操作完成"));
-    m_journal->save(std::nullopt);
+    // Held while the journal is cleared: a run marked or saved in between would be written
+    // after the clearing and offered for recovery at the next launch.
+    const FlagScope busy(m_busy);
+    co_await m_journal->save(std::nullopt);
     m_active.reset();
 }
 

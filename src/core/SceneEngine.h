@@ -88,9 +88,10 @@ struct SceneRun {
 // becomes a problem line (the key's raw value, "：", the failure's description) and the
 // engine goes on with the next key.
 //
-// begin() and restore() suspend at each asynchronous gateway call. In between, other work on
-// the main thread may call observe(), markManual() or requestStop(); `busy` is the only guard.
-// The engine must outlive any begin() or restore() it started.
+// Every operation that saves the journal suspends until the save has landed (the journal saves
+// off the main thread), and begin() and restore() suspend at each asynchronous gateway call too.
+// In between, other work on the main thread may call observe(), markManual() or requestStop();
+// `busy` is the only guard. The engine must outlive every operation it started.
 class SceneEngine {
 public:
     SceneEngine(std::shared_ptr<SettingsGateway> gateway, std::shared_ptr<SceneJournal> journal);
@@ -112,16 +113,18 @@ public:
     // setting targets.
     QCoro::Task<QStringList> begin(SceneDefinition scene, Date now);
     // The user changed `key` by hand: its entries are left alone on restore. Saves the journal
-    // whenever a run is in force and the engine is not busy.
-    void markManual(SettingKey key);
+    // whenever a run is in force and the engine is not busy. The entries are marked at the call,
+    // so that a restore or a save that follows carries the mark.
+    QCoro::Task<> markManual(SettingKey key);
     // A value just read for `key`: marks the key manual when it no longer matches what the
     // scene applied (completed entries only, and only while the context still holds).
-    void observe(SettingKey key, SettingValue value);
+    QCoro::Task<> observe(SettingKey key, SettingValue value);
     // Writes back, last entry first, each recorded earlier value the user did not change;
     // returns this restore's problem lines. Entries that could not be restored stay journalled.
     QCoro::Task<QStringList> restore();
-    // Ends the run and leaves every setting as it is.
-    void keepCurrent();
+    // Ends the run and leaves every setting as it is. Busy while the journal is being cleared,
+    // so that nothing marks or saves the run meanwhile and brings the journal back.
+    QCoro::Task<> keepCurrent();
 
 private:
     std::shared_ptr<SettingsGateway> m_gateway;

@@ -34,7 +34,10 @@ protected:
         preferences.awakeUntil = until;
         model->setPreferences(preferences);
     }
-    std::optional<Date> storedAwakeUntil() const { return JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load()->awakeUntil; }
+    std::optional<Date> storedAwakeUntil() {
+        EXPECT_TRUE(savesLanded());
+        return JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load()->awakeUntil;
+    }
     // Started with the keep-awake end time just passed.
     void startExpired() {
         setAwakeUntil(now - 1);
@@ -163,7 +166,7 @@ TEST_F(AppModelRefreshTest, AnExpiredKeepAwakeEndsAtTheNextTickUnlessASceneRuns)
 
 TEST_F(AppModelRefreshTest, AnExpiredKeepAwakeWaitsForTheRunningScene) {
     // A run left behind counts as a running scene.
-    FileSceneJournal(dataFile(QStringLiteral("SceneRecovery.json"))).save(SceneRun(SceneDefinition::defaults().front(), kLaunch - 600));
+    JSONFile<SceneRun>(dataFile(QStringLiteral("SceneRecovery.json"))).save(SceneRun(SceneDefinition::defaults().front(), kLaunch - 600));
     make();
     keepAwake();
     startExpired();
@@ -172,7 +175,7 @@ TEST_F(AppModelRefreshTest, AnExpiredKeepAwakeWaitsForTheRunningScene) {
     EXPECT_TRUE(awake());
     EXPECT_TRUE(model->preferences().awakeUntil);
 
-    model->engine().keepCurrent();
+    ASSERT_TRUE(await(model->engine().keepCurrent()));
     tickClock();
     EXPECT_FALSE(awake());
     EXPECT_FALSE(model->preferences().awakeUntil);
@@ -292,6 +295,45 @@ TEST_F(AppModelRefreshTest, EachToastShowsForThreeSecondsAfterTheLastOne) {
     timers.tick(3000ms);
     EXPECT_EQ(model->toast(), QString());
     EXPECT_EQ(timers.running(3000ms), 0u);
+}
+
+// Views and the delegate assign these; each assignment is announced, the same value again too,
+// and reads back as assigned.
+TEST_F(AppModelRefreshTest, EveryAssignmentThroughAPublicSetterIsAnnounced) {
+    make();
+    struct Setter {
+        const char *name;
+        void (AppModel::*changed)();
+        std::function<void(AppModel &)> assign;
+        std::function<bool(const AppModel &)> holds;
+    };
+    const std::vector<Setter> setters{
+        {"page", &AppModel::pageChanged, [](AppModel &m) { m.setPage(QStringLiteral("keys")); },
+         [](const AppModel &m) { return m.page() == QLatin1String("keys"); }},
+        {"query", &AppModel::queryChanged, [](AppModel &m) { m.setQuery(QStringLiteral("蓝牙")); },
+         [](const AppModel &m) { return m.query() == QStringLiteral("蓝牙"); }},
+        {"category", &AppModel::categoryChanged, [](AppModel &m) { m.setCategory(QStringLiteral("系统")); },
+         [](const AppModel &m) { return m.category() == QStringLiteral("系统"); }},
+        {"panel tab", &AppModel::panelTabChanged, [](AppModel &m) { m.setPanelTab(QStringLiteral("全部")); },
+         [](const AppModel &m) { return m.panelTab() == QStringLiteral("全部"); }},
+        {"panel query", &AppModel::panelQueryChanged, [](AppModel &m) { m.setPanelQuery(QStringLiteral("暗")); },
+         [](const AppModel &m) { return m.panelQuery() == QStringLiteral("暗"); }},
+        {"banner", &AppModel::bannerChanged, [](AppModel &m) { m.setBanner(QString()); }, [](const AppModel &m) { return m.banner().isEmpty(); }},
+        {"cleaner", &AppModel::cleanerActiveChanged, [](AppModel &m) { m.setCleanerActive(false); },
+         [](const AppModel &m) { return !m.cleanerActive(); }},
+        {"sheet", &AppModel::sheetChanged, [](AppModel &m) { m.setSheet(SheetRoute::help()); },
+         [](const AppModel &m) { return m.sheet() == SheetRoute::help(); }},
+        {"hot-key errors", &AppModel::hotkeyErrorsChanged, [](AppModel &m) { m.setHotkeyErrors({QStringLiteral("⌘K 已被占用")}); },
+         [](const AppModel &m) { return m.hotkeyErrors() == QStringList{QStringLiteral("⌘K 已被占用")}; }},
+    };
+    for (const Setter &setter : setters) {
+        SCOPED_TRACE(setter.name);
+        QSignalSpy spy(model.get(), setter.changed);
+        setter.assign(*model);
+        setter.assign(*model);
+        EXPECT_EQ(spy.count(), 2);
+        EXPECT_TRUE(setter.holds(*model));
+    }
 }
 
 TEST_F(AppModelRefreshTest, APresentedSheetShowsInTheWindowInUse) {

@@ -59,7 +59,10 @@ protected:
         model->setPreferences(preferences);
         saved.clear();
     }
-    std::optional<Preferences> storedPreferences() { return JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load(); }
+    std::optional<Preferences> storedPreferences() {
+        EXPECT_TRUE(savesLanded());
+        return JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load();
+    }
     bool journalExists() const { return QFile::exists(dataFile(QStringLiteral("SceneRecovery.json"))); }
     std::optional<QString> sheetID() const { return model->sheet() ? std::optional<QString>(model->sheet()->id()) : std::nullopt; }
 
@@ -175,21 +178,15 @@ TEST_F(AppModelScenesTest, SavingASceneReplacesItInPlaceOrAppendsItAndAnInvalidO
 
     SceneDefinition meeting = defaults[1];
     meeting.name = QStringLiteral("周会");
-    model->saveScene(meeting);
+    EXPECT_TRUE(await(model->saveScene(meeting)));
     SceneDefinition added = scene(QStringLiteral("new"), {{SettingKey::mic, on}});
-    model->saveScene(added);
+    EXPECT_TRUE(await(model->saveScene(added)));
     const std::vector<SceneDefinition> expected{defaults[0], meeting, defaults[2], added};
     EXPECT_EQ(model->preferences().scenes, expected);
     EXPECT_EQ(storedPreferences()->scenes, expected);
 
     saved.clear();
-    QString message;
-    try {
-        model->saveScene(scene(QStringLiteral("empty"), {}));
-    } catch (const Error &error) {
-        message = userDescription(error);
-    }
-    EXPECT_EQ(message, kIncomplete);
+    EXPECT_EQ(awaitError(model->saveScene(scene(QStringLiteral("empty"), {}))), kIncomplete);
     EXPECT_EQ(model->preferences().scenes, expected);
     EXPECT_THAT(saved, IsEmpty());
 }
@@ -201,19 +198,14 @@ TEST_F(AppModelScenesTest, ASceneThatCouldNotBeWrittenIsThrownNotBanneredAndTheN
     ASSERT_TRUE(QDir().mkpath(dataFile(QStringLiteral("Preferences.json/inside"))));
     const SceneDefinition added = scene(QStringLiteral("new"), {{SettingKey::mic, on}});
 
-    QString message;
-    try {
-        model->saveScene(added);
-    } catch (const Error &error) {
-        message = userDescription(error);
-    }
+    const QString message = awaitError(model->saveScene(added));
     EXPECT_TRUE(message.startsWith(QStringLiteral("保存设置失败："))) << message.toStdString();
     EXPECT_EQ(model->banner(), QString()) << "said once, by the editor";
     EXPECT_EQ(model->preferences().scenes.back(), added) << "kept in memory";
     EXPECT_EQ(saved.size(), 1u) << "the delegate hears of the change";
 
     ASSERT_TRUE(QDir(dataFile(QStringLiteral("Preferences.json"))).removeRecursively());
-    model->saveScene(added);
+    EXPECT_TRUE(await(model->saveScene(added)));
     ASSERT_TRUE(storedPreferences());
     EXPECT_EQ(storedPreferences()->scenes, model->preferences().scenes);
     EXPECT_EQ(model->banner(), QString());
@@ -334,6 +326,7 @@ TEST_F(AppModelScenesTest, TwoClicksInOneTurnStartOnceAndEndOnceWithoutARefusal)
     auto second = model->endScene();
     EXPECT_THAT(busyWhenAnnounced, ElementsAre(true));
     ASSERT_TRUE(await(std::move(second))) << "the restore under way answers it";
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() == 1; }));
     memory->release();
     ASSERT_TRUE(await(std::move(first)));
     EXPECT_EQ(model->banner(), QString());
@@ -363,6 +356,7 @@ TEST_F(AppModelScenesTest, AnotherStartWhileAScenesRunOrQueueIsInForceAsksToRepl
 
     // A run, once the queue is gone.
     model->keepCurrent();
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(await(model->beginSceneNow(scene(QStringLiteral("run"), {{SettingKey::mic, on}}))));
     ASSERT_TRUE(model->engine().active());
     model->setSheet(std::nullopt);
@@ -566,12 +560,34 @@ TEST_F(AppModelScenesTest, EndingRestoresWhatTheUserLeftAloneAndReportsWhatCould
     EXPECT_FALSE(model->engine().active());
 }
 
+// Ending the scene must leave a switch the user changed alone, also after a crash: the mark
+// reaches the journal before the switch is written, however long the save takes.
+TEST_F(AppModelScenesTest, ASwitchChangedDuringASceneIsWrittenOnlyOnceItsMarkIsJournalled) {
+    makeInMemory();
+    ASSERT_TRUE(await(model->beginSceneNow(scene(QStringLiteral("d"), {{SettingKey::dark, on}}))));
+    const JSONFile<SceneRun> journal(dataFile(QStringLiteral("SceneRecovery.json")));
+    memory->clearLog();
+    holdSaves();
+
+    auto write = model->set(SettingKey::dark, false);
+    spin();
+    EXPECT_THAT(memory->logOf(QStringLiteral("write")), IsEmpty()) << "written before its mark was journalled";
+    EXPECT_FALSE(journal.load()->entries.at(0).manual);
+
+    releaseSaves();
+    ASSERT_TRUE(await(std::move(write)));
+    EXPECT_TRUE(journal.load()->entries.at(0).manual);
+    EXPECT_THAT(memory->logOf(QStringLiteral("write")), ElementsAre(QStringLiteral("write dark off")));
+    EXPECT_EQ(model->toast(), QStringLiteral("深色模式已关闭"));
+}
+
 TEST_F(AppModelScenesTest, KeepingEndsTheSceneWithoutRestoringAndDropsTheJournal) {
     makeInMemory();
     ASSERT_TRUE(await(model->beginSceneNow(scene(QStringLiteral("k"), {{SettingKey::dark, on}}, {QStringLiteral("trash")}))));
     ASSERT_TRUE(journalExists());
     memory->clearLog();
     model->keepCurrent();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(model->toast(), QStringLiteral("已保留当前设置"));
     EXPECT_FALSE(model->engine().active());
     EXPECT_FALSE(model->sceneActionQueue());
@@ -583,12 +599,14 @@ TEST_F(AppModelScenesTest, KeepingEndsTheSceneWithoutRestoringAndDropsTheJournal
     // Only a queue.
     ASSERT_TRUE(await(model->beginSceneNow(scene(QStringLiteral("q"), {}, {QStringLiteral("trash")}))));
     model->keepCurrent();
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(model->sceneActionQueue());
     EXPECT_EQ(model->toast(), QStringLiteral("已保留当前设置"));
 
     // Refused by the engine while it applies a scene: nothing changes.
     memory->suspend(MemoryGateway::Operation::read, SettingKey::mic);
     auto start = model->beginSceneNow(scene(QStringLiteral("m"), {{SettingKey::mic, on}}, {QStringLiteral("trash")}));
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() == 1; }));
     const QString toast = model->toast();
     model->keepCurrent();
     EXPECT_EQ(model->banner(), QStringLiteral("请等待场景操作完成"));
@@ -623,7 +641,7 @@ protected:
         setSystemNight(true);
         SceneRun run(scene(QStringLiteral("left"), {{SettingKey::night, on}}), kLaunch - 3600);
         run.entries.push_back(SceneEntry{SettingKey::night, off, on, true, false, std::nullopt});
-        FileSceneJournal(dataFile(QStringLiteral("SceneRecovery.json"))).save(run);
+        JSONFile<SceneRun>(dataFile(QStringLiteral("SceneRecovery.json"))).save(run);
         make();
         ASSERT_TRUE(model->engine().active());
         ASSERT_TRUE(model->engine().active()->needsRecovery);
@@ -646,6 +664,7 @@ TEST_F(AppModelRecoveryTest, ARunLeftByACrashBlocksStartsUntilItIsEnded) {
 
 TEST_F(AppModelRecoveryTest, ARunLeftByACrashCanBeKept) {
     model->keepCurrent();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(model->toast(), QStringLiteral("已保留当前设置"));
     EXPECT_FALSE(model->engine().active());
     EXPECT_FALSE(journalExists());

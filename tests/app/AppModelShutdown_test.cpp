@@ -55,6 +55,7 @@ TEST_F(AppModelShutdownTest, QuittingDuringASceneStartStopsItWaitsForItThenResto
     keepAwake();
     auto begin = model->engine().begin(kScene, now);
     ASSERT_TRUE(model->engine().busy());
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() == 1; })) << "at dark's write";
 
     // The held write ends during the third step of the wait.
     pauses->during = [&] {
@@ -81,6 +82,7 @@ TEST_F(AppModelShutdownTest, AnEngineStillBusyAfterFourSecondsIsNotWaitedForLong
     make();
     keepAwake();
     auto begin = model->engine().begin(kScene, now);
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() == 1; })) << "at dark's write";
 
     ASSERT_TRUE(await(model->shutdown()));
 
@@ -95,6 +97,21 @@ TEST_F(AppModelShutdownTest, AnEngineStillBusyAfterFourSecondsIsNotWaitedForLong
     memory->release();
     ASSERT_TRUE(await(std::move(begin)));
     EXPECT_TRUE(QFile::exists(dataFile(QStringLiteral("SceneRecovery.json"))));
+}
+
+TEST_F(AppModelShutdownTest, QuittingEndsOnlyOnceTheSavesStillQueuedHaveLanded) {
+    make();
+    holdSaves();
+    Preferences changed = model->preferences();
+    changed.layout = QStringLiteral("list");
+    model->setPreferences(changed);
+
+    auto quitting = model->shutdown();
+    spin();
+    EXPECT_FALSE(quitting.isReady()) << "the application may not terminate yet";
+    releaseSaves();
+    ASSERT_TRUE(await(std::move(quitting)));
+    EXPECT_EQ(JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load()->layout, QStringLiteral("list"));
 }
 
 TEST_F(AppModelShutdownTest, QuittingEndsRunningToolsAndEverythingAfterwardsIsRefused) {
@@ -126,7 +143,7 @@ struct Closer {
 TEST_F(AppModelShutdownTest, WorkInProgressHoldsUpdateChecksBack) {
     // A journal left behind: a scene awaiting recovery.
     const QString support = host->userFolders().applicationSupport() + QStringLiteral("/青禾小舟");
-    FileSceneJournal(support + QStringLiteral("/SceneRecovery.json")).save(SceneRun(kScene, now - 60));
+    JSONFile<SceneRun>(support + QStringLiteral("/SceneRecovery.json")).save(SceneRun(kScene, now - 60));
     make(std::nullopt);
     AppUpdateController &updater = model->updater();
     updater.canProceed = [this] { return model->updatesMayProceed(); };
@@ -136,7 +153,7 @@ TEST_F(AppModelShutdownTest, WorkInProgressHoldsUpdateChecksBack) {
 
     std::optional<QCoro::Task<>> write;
     const std::vector<Closer> closers{
-        {"a scene run", [](AppModel &) {}, [](AppModel &model) { model.engine().keepCurrent(); }},
+        {"a scene run", [](AppModel &) {}, [](AppModel &model) { EXPECT_TRUE(await(model.engine().keepCurrent())); }},
         {"an open sheet", [](AppModel &model) { model.present(SheetRoute::help()); }, [](AppModel &model) { model.setSheet(std::nullopt); }},
         {"screen cleaning", [](AppModel &model) { model.setCleanerActive(true); }, [](AppModel &model) { model.setCleanerActive(false); }},
         {"a write in flight", [&](AppModel &model) { write = model.set(SettingKey::desktop, true); },

@@ -38,7 +38,10 @@ protected:
     }
 
     QStringList dataEntries() const { return QDir(dataFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
-    Preferences stored() const { return *JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load(); }
+    Preferences stored() {
+        EXPECT_TRUE(savesLanded());
+        return *JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load();
+    }
 
     static QByteArray preferencesWith(const QString &key, const QJsonValue &value) {
         QJsonObject object = Preferences().toJson();
@@ -118,6 +121,7 @@ TEST_F(AppModelStartupTest, AFileThatCannotBeCopiedAsideIsReplacedOnlyOnceACopyE
     Preferences changed = model->preferences();
     changed.layout = QStringLiteral("list");
     model->setPreferences(changed);
+    ASSERT_TRUE(savesLanded());
     EXPECT_TRUE(model->banner().startsWith(QStringLiteral("保存设置失败："))) << model->banner().toStdString();
     EXPECT_EQ(model->preferences().layout, QStringLiteral("list"));
     EXPECT_EQ(readFile(dataFile(QStringLiteral("Preferences.json"))), corrupt) << "still the only copy of the user's data";
@@ -126,6 +130,7 @@ TEST_F(AppModelStartupTest, AFileThatCannotBeCopiedAsideIsReplacedOnlyOnceACopyE
     ASSERT_TRUE(QDir(backup).removeRecursively());
     changed.appearance = QStringLiteral("dark");
     model->setPreferences(changed);
+    ASSERT_TRUE(savesLanded());
     EXPECT_EQ(readFile(backup), corrupt);
     EXPECT_EQ(stored().layout, QStringLiteral("list"));
     EXPECT_EQ(stored().appearance, QStringLiteral("dark"));
@@ -191,7 +196,7 @@ TEST_F(AppModelStartupTest, AJournalThatCannotBeCopiedAsideHoldsSceneStartsBackU
 
 TEST_F(AppModelStartupTest, AJournalLeftBehindAwaitsRecoveryAndTheStoredPreferencesAreSanitised) {
     SceneRun run(SceneDefinition::defaults().front(), kLaunch - 600);
-    FileSceneJournal(dataFile(QStringLiteral("SceneRecovery.json"))).save(run);
+    JSONFile<SceneRun>(dataFile(QStringLiteral("SceneRecovery.json"))).save(run);
     Preferences preferences;
     preferences.favorites = {QStringLiteral("lock"), QStringLiteral("gone"), QStringLiteral("lock"), QStringLiteral("dark")};
     preferences.layout = QStringLiteral("tiles");
@@ -249,6 +254,42 @@ TEST_F(AppModelStartupTest, APreferenceChangeIsSavedAndReportedWithTheRecordBefo
     EXPECT_EQ(stored().favorites, QStringList{QStringLiteral("lock")});
 }
 
+// A save flushes the whole disk on a Mac: the model goes on meanwhile, and its saves land in
+// the order of the changes.
+TEST_F(AppModelStartupTest, PreferencesAreSavedOffTheMainThreadInTheOrderOfTheChanges) {
+    make();
+    const QString path = dataFile(QStringLiteral("Preferences.json"));
+    holdSaves();
+    Preferences changed = model->preferences();
+    changed.layout = QStringLiteral("list");
+    model->setPreferences(changed);
+    changed.appearance = QStringLiteral("dark");
+    model->setPreferences(changed);
+
+    EXPECT_EQ(model->preferences().appearance, QStringLiteral("dark"));
+    model->navigate(QStringLiteral("keys"));
+    EXPECT_EQ(model->page(), QStringLiteral("keys")) << "the model goes on while the saves wait";
+    EXPECT_EQ(model->pendingTasks(), 2);
+    EXPECT_EQ(JSONFile<Preferences>(path).load()->layout, Preferences().layout) << "not written yet";
+
+    releaseSaves();
+    EXPECT_EQ(stored().layout, QStringLiteral("list"));
+    EXPECT_EQ(stored().appearance, QStringLiteral("dark")) << "the later change landed last";
+    EXPECT_EQ(model->pendingTasks(), 0);
+    EXPECT_EQ(model->banner(), QString());
+}
+
+// A model may go (a view's test, a screenshot) while its save is still queued: the save lands
+// all the same and its outcome goes nowhere, leaving nothing behind.
+TEST_F(AppModelStartupTest, AModelGoneBeforeItsSaveLandedLeavesTheSaveToLandAlone) {
+    holdSaves();
+    model = std::make_unique<AppModel>(*host, dataFolder(), options());
+    model.reset();
+    releaseSaves();
+    ASSERT_TRUE(savesLanded());
+    EXPECT_EQ(stored().toJson(), Preferences().toJson());
+}
+
 TEST_F(AppModelStartupTest, AFailedSaveKeepsTheRecordInMemoryAndSaysWhy) {
     make();
     ASSERT_TRUE(QFile::remove(dataFile(QStringLiteral("Preferences.json"))));
@@ -257,6 +298,8 @@ TEST_F(AppModelStartupTest, AFailedSaveKeepsTheRecordInMemoryAndSaysWhy) {
     Preferences changed = model->preferences();
     changed.layout = QStringLiteral("list");
     model->setPreferences(changed);
+    EXPECT_EQ(model->banner(), QString()) << "reported once the save has run";
+    ASSERT_TRUE(savesLanded());
 
     EXPECT_TRUE(model->banner().startsWith(QStringLiteral("保存设置失败："))) << model->banner().toStdString();
     EXPECT_EQ(model->preferences().layout, QStringLiteral("list"));

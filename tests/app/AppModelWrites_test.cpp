@@ -149,6 +149,7 @@ TEST_F(AppModelWritesTest, SwitchingKeepAwakeOffClearsItsEndTime) {
     ASSERT_TRUE(await(model->set(SettingKey::awake, false)));
     EXPECT_FALSE(model->preferences().awakeUntil);
     EXPECT_EQ(saved, 1);
+    ASSERT_TRUE(savesLanded());
     EXPECT_FALSE(JSONFile<Preferences>(dataFile(QStringLiteral("Preferences.json"))).load()->awakeUntil);
 }
 

@@ -2,6 +2,7 @@
 #include "core/Models.h"
 #include "core/SceneEngine.h"
 #include "core/SceneJournal.h"
+#include "support/Async.h"
 #include "support/PrintTo.h"
 
 #include <QDir>
@@ -246,7 +247,7 @@ TEST_F(JSONFileTest, AFolderThatCannotBeFlushedFailsNothingAfterTheRename) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FileSceneJournal journal(target);
+        const JSONFile<SceneRun> journal(target);
         const SceneRun run = sampleRun();
         {
             const ScriptedSync sync(folderSyncError, c.error);
@@ -296,11 +297,11 @@ TEST_F(JSONFileTest, JournalExistsExactlyWhileARunIsRecorded) {
     const QString target = path(QStringLiteral("data/SceneRecovery.json"));
     FileSceneJournal journal(target);
     const SceneRun run = sampleRun();
-    journal.save(run);
+    ASSERT_TRUE(vantermoor::testing::await(journal.save(run)));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_EQ(journal.load(), std::optional<SceneRun>(run));
 
-    journal.save(std::nullopt);
+    ASSERT_TRUE(vantermoor::testing::await(journal.save(std::nullopt)));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(journal.load().has_value());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("data"))).isDir()) << "clearing removes the file, not its folder";

@@ -232,7 +232,7 @@ TEST(SceneEngineDefaults, AGatewayWithOnlyReadAndWriteRunsScenes) {
     EXPECT_EQ(engine.active()->entries.at(0).context, std::nullopt);
     EXPECT_EQ(gateway->writes, QStringList{QStringLiteral("dnd")});
     gateway->values.insert_or_assign(SettingKey::dnd, off);
-    engine.observe(SettingKey::dnd, off);
+    EXPECT_TRUE(await(engine.observe(SettingKey::dnd, off)));
     EXPECT_TRUE(engine.active()->entries.at(0).manual) << "the default context check never fails";
 }
 
@@ -349,7 +349,7 @@ TEST_F(SceneEngineTest, StatesFromIdleThroughRunningAndNeedsRecoveryBackToIdle) 
 
     // Running → Idle by keeping the current settings.
     log->clear();
-    engine.keepCurrent();
+    EXPECT_TRUE(await(engine.keepCurrent()));
     EXPECT_EQ(*log, QStringList{QStringLiteral("clear")});
     EXPECT_FALSE(engine.active().has_value());
     EXPECT_EQ(gateway->value(SettingKey::awake), std::optional<SettingValue>(on));
@@ -367,22 +367,22 @@ TEST_F(SceneEngineTest, StatesFromIdleThroughRunningAndNeedsRecoveryBackToIdle) 
     EXPECT_EQ(engine.active()->id, left.id);
 
     // Needs recovery → Needs recovery by a manual change; → Idle by keeping.
-    engine.markManual(SettingKey::dark);
+    EXPECT_TRUE(await(engine.markManual(SettingKey::dark)));
     EXPECT_TRUE(journal->stored->needsRecovery);
     EXPECT_TRUE(journal->stored->entries[0].manual);
-    engine.keepCurrent();
+    EXPECT_TRUE(await(engine.keepCurrent()));
     EXPECT_FALSE(engine.active().has_value());
 
     // Idle: keeping still clears the journal.
     log->clear();
-    engine.keepCurrent();
+    EXPECT_TRUE(await(engine.keepCurrent()));
     EXPECT_EQ(*log, QStringList{QStringLiteral("clear")});
 }
 
 TEST_F(SceneEngineTest, FailuresOfLoadingAndKeepingArePassedOn) {
     begin({{SettingKey::awake, on}});
     journal->failSave(1);
-    EXPECT_THROW(engine.keepCurrent(), FileError);
+    EXPECT_EQ(awaitError(engine.keepCurrent()), QStringLiteral("磁盘已满"));
     EXPECT_TRUE(engine.active().has_value()) << "a failed clearing leaves the run in force";
 
     const auto before = engine.active();
@@ -445,16 +445,11 @@ TEST_F(SceneEngineTest, WhileBusyOtherCallsAreRefusedOrIgnored) {
     const int saves = journal->saveCalls;
     const auto during = engine.active();
 
-    engine.markManual(SettingKey::dark);
-    engine.observe(SettingKey::dark, off);
+    EXPECT_TRUE(await(engine.markManual(SettingKey::dark)));
+    EXPECT_TRUE(await(engine.observe(SettingKey::dark, off)));
     EXPECT_EQ(awaitError(engine.begin(sceneOf({{SettingKey::awake, on}}), 2)), QStringLiteral("正在处理上一次操作，请稍候"));
     EXPECT_EQ(awaitError(engine.restore()), QStringLiteral("场景操作正在进行，请稍候"));
-    try {
-        engine.keepCurrent();
-        ADD_FAILURE() << "keepCurrent() while busy was not refused";
-    } catch (const VantermoorError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("请等待场景操作完成"));
-    }
+    EXPECT_EQ(awaitError(engine.keepCurrent()), QStringLiteral("请等待场景操作完成"));
     EXPECT_EQ(journal->saveCalls, saves);
     EXPECT_EQ(engine.active(), during);
     EXPECT_TRUE(engine.busy());
@@ -470,13 +465,13 @@ TEST_F(SceneEngineTest, WhileBusyOtherCallsAreRefusedOrIgnored) {
     EXPECT_TRUE(engine.busy());
     EXPECT_TRUE(engine.active()->needsRecovery) << "restoring";
     const qsizetype validations = gateway->logOf(QStringLiteral("validate")).size();
-    engine.markManual(SettingKey::dark);
-    engine.observe(SettingKey::dark, off);
+    EXPECT_TRUE(await(engine.markManual(SettingKey::dark)));
+    EXPECT_TRUE(await(engine.observe(SettingKey::dark, off)));
     EXPECT_EQ(gateway->logOf(QStringLiteral("validate")).size(), validations) << "observe() does not even check the context";
     EXPECT_FALSE(engine.active()->entries[0].manual);
     EXPECT_EQ(awaitError(engine.begin(sceneOf({{SettingKey::awake, on}}), 2)), QStringLiteral("正在处理上一次操作，请稍候"));
     EXPECT_EQ(awaitError(engine.restore()), QStringLiteral("场景操作正在进行，请稍候"));
-    EXPECT_THROW(engine.keepCurrent(), VantermoorError);
+    EXPECT_EQ(awaitError(engine.keepCurrent()), QStringLiteral("请等待场景操作完成"));
     EXPECT_TRUE(engine.active().has_value()) << "a refused keepCurrent() leaves the run in force";
     gateway->release();
     const auto outcome = runToCompletion(std::move(undo));
@@ -523,7 +518,9 @@ TEST_F(SceneEngineTest, RefreshesDuringASuspendedBeginOrRestoreFlagNothing) {
     const auto refresh = [&] {
         return runToCompletion(monitor.refresh([] { return true; },
                                                [this](SettingKey key, const SettingReadResult &result) {
-                                                   if (const auto *value = std::get_if<SettingValue>(&result)) engine.observe(key, *value);
+                                                   if (const auto *value = std::get_if<SettingValue>(&result)) {
+                                                       EXPECT_TRUE(await(engine.observe(key, *value)));
+                                                   }
                                                }))
             .finished;
     };
@@ -558,20 +555,68 @@ TEST_F(SceneEngineTest, RefreshesDuringASuspendedBeginOrRestoreFlagNothing) {
     EXPECT_EQ(gateway->value(SettingKey::dark), std::optional<SettingValue>(off));
 }
 
+// MARK: interleaving with a journal save in flight
+
+// Keeping the settings clears the journal; until that has landed nothing may save the run
+// again, or the cleared journal would come back and offer a kept scene for recovery.
+TEST_F(SceneEngineTest, KeepingIsBusyUntilTheJournalIsCleared) {
+    EXPECT_EQ(begin({{SettingKey::dark, on}}), QStringList());
+    journal->hold();
+    auto keeping = engine.keepCurrent();
+    ASSERT_EQ(journal->heldCount(), 1);
+    EXPECT_TRUE(engine.busy());
+    EXPECT_TRUE(engine.active().has_value()) << "in force until the clearing has landed";
+
+    EXPECT_TRUE(await(engine.markManual(SettingKey::dark)));
+    gateway->set(SettingKey::dark, off);
+    EXPECT_TRUE(await(engine.observe(SettingKey::dark, off)));
+    EXPECT_EQ(awaitError(engine.begin(sceneOf({{SettingKey::awake, on}}), 2)), QStringLiteral("正在处理上一次操作，请稍候"));
+    EXPECT_EQ(awaitError(engine.restore()), QStringLiteral("场景操作正在进行，请稍候"));
+    EXPECT_EQ(awaitError(engine.keepCurrent()), QStringLiteral("请等待场景操作完成"));
+    EXPECT_EQ(journal->heldCount(), 1) << "nothing else was saved";
+
+    journal->release();
+    ASSERT_TRUE(await(std::move(keeping)));
+    EXPECT_FALSE(engine.busy());
+    EXPECT_FALSE(engine.active().has_value());
+    EXPECT_FALSE(journal->stored.has_value());
+    EXPECT_EQ(log->last(), QStringLiteral("clear"));
+}
+
+// A key marked by hand is marked at once: a restore that starts while the mark's save is still
+// on its way saves the run with the mark and leaves the key alone.
+TEST_F(SceneEngineTest, AMarkWhoseSaveIsInFlightIsCarriedByARestoreThatFollows) {
+    EXPECT_EQ(begin({{SettingKey::dark, on}, {SettingKey::mic, on}}), QStringList());
+    journal->hold();
+    auto marking = engine.markManual(SettingKey::dark);
+    EXPECT_TRUE(entry(SettingKey::dark)->manual);
+    auto undo = engine.restore();
+    ASSERT_EQ(journal->heldCount(), 2);
+
+    journal->release();
+    ASSERT_TRUE(await(std::move(marking)));
+    const auto outcome = runToCompletion(std::move(undo));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(*outcome.value, QStringList());
+    EXPECT_TRUE(journal->history.at(journal->history.size() - 2)->entries.at(0).manual) << "the restore's first save";
+    EXPECT_EQ(gateway->value(SettingKey::dark), std::optional<SettingValue>(on)) << "left alone";
+    EXPECT_EQ(gateway->value(SettingKey::mic), std::optional<SettingValue>(off)) << "restored";
+}
+
 // MARK: manual changes
 
 TEST_F(SceneEngineTest, ObserveMarksACompletedEntryOnlyWhenTheValueNoLongerMatches) {
     begin({{SettingKey::brightness, SettingValue::level(0.5)}});
     const int saves = journal->saveCalls;
 
-    engine.observe(SettingKey::brightness, SettingValue::level(0.5039));
+    EXPECT_TRUE(await(engine.observe(SettingKey::brightness, SettingValue::level(0.5039))));
     EXPECT_FALSE(entry(SettingKey::brightness)->manual);
     EXPECT_EQ(journal->saveCalls, saves);
 
     for (const double seen : {0.504, 0.496}) {
         Rig t;
         t.begin({{SettingKey::brightness, SettingValue::level(0.5)}});
-        t.engine.observe(SettingKey::brightness, SettingValue::level(seen));
+        EXPECT_TRUE(await(t.engine.observe(SettingKey::brightness, SettingValue::level(seen))));
         EXPECT_TRUE(t.entry(SettingKey::brightness)->manual) << seen;
         EXPECT_TRUE(t.journal->stored->entries[0].manual) << seen;
     }
@@ -583,29 +628,29 @@ TEST_F(SceneEngineTest, ObserveIgnoresIncompleteEntriesOtherKeysAndBindingsThatC
     begin({{SettingKey::dark, on}, {SettingKey::mic, on}});
     const int saves = journal->saveCalls;
 
-    engine.observe(SettingKey::dark, off);
-    engine.observe(SettingKey::awake, on);  // no entry
+    EXPECT_TRUE(await(engine.observe(SettingKey::dark, off)));
+    EXPECT_TRUE(await(engine.observe(SettingKey::awake, on)));  // no entry
     gateway->fail(Op::validate, SettingKey::mic, QStringLiteral("设备已更换"));
-    engine.observe(SettingKey::mic, off);
+    EXPECT_TRUE(await(engine.observe(SettingKey::mic, off)));
     EXPECT_EQ(journal->saveCalls, saves);
     EXPECT_FALSE(entry(SettingKey::dark)->manual);
     EXPECT_FALSE(entry(SettingKey::mic)->manual);
     EXPECT_EQ(gateway->logOf(QStringLiteral("validate mic")).last(), QStringLiteral("validate mic @AirPods"));
 
     Rig idle;  // no run: nothing at all
-    idle.engine.observe(SettingKey::dark, on);
-    idle.engine.markManual(SettingKey::dark);
+    EXPECT_TRUE(await(idle.engine.observe(SettingKey::dark, on)));
+    EXPECT_TRUE(await(idle.engine.markManual(SettingKey::dark)));
     EXPECT_EQ(idle.journal->saveCalls, 0);
 }
 
 TEST_F(SceneEngineTest, MarkManualFlagsEveryEntryOfTheKeyAndAlwaysSaves) {
     begin({{SettingKey::dark, on}});
     int saves = journal->saveCalls;
-    engine.markManual(SettingKey::awake);  // no entry for awake: saved all the same
+    EXPECT_TRUE(await(engine.markManual(SettingKey::awake)));  // no entry for awake: saved all the same
     EXPECT_EQ(journal->saveCalls, saves + 1);
 
     journal->failSave(1);
-    EXPECT_THROW(engine.markManual(SettingKey::dark), FileError);
+    EXPECT_EQ(awaitError(engine.markManual(SettingKey::dark)), QStringLiteral("磁盘已满"));
     EXPECT_TRUE(entry(SettingKey::dark)->manual) << "active keeps the update when the save fails";
     EXPECT_FALSE(journal->stored->entries[0].manual);
 
@@ -613,7 +658,7 @@ TEST_F(SceneEngineTest, MarkManualFlagsEveryEntryOfTheKeyAndAlwaysSaves) {
     Rig t;
     t.begin({{SettingKey::dark, on}});
     t.journal->failSave(1);
-    EXPECT_THROW(t.engine.observe(SettingKey::dark, off), FileError);
+    EXPECT_EQ(awaitError(t.engine.observe(SettingKey::dark, off)), QStringLiteral("磁盘已满"));
 }
 
 // MARK: restore

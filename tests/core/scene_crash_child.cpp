@@ -75,7 +75,7 @@ QCoro::Task<void> play(SceneEngine *engine, SettingsGateway *gateway, SceneDefin
         co_await engine->begin(scene, 0);
         if (manual) {
             const SettingValue current = co_await gateway->read(*manual);
-            engine->markManual(*manual);
+            co_await engine->markManual(*manual);
             co_await gateway->write(*manual, manualValue(*manual, current));
         }
         const QStringList problems = co_await engine->restore();

@@ -79,7 +79,7 @@ TEST_F(SceneEndToEndTest, ASceneOverEverySettingIsAppliedNoticesAChangeByHandAnd
 
     // A refresh while the scene runs: only the key the user changed is noticed.
     setBrightnessByHand(0.7);
-    for (const auto &[key, value] : readAll()) engine.observe(key, value);
+    for (const auto &[key, value] : readAll()) EXPECT_TRUE(await(engine.observe(key, value)));
     for (const SceneEntry &entry : engine.active()->entries) EXPECT_EQ(entry.manual, entry.key == SettingKey::brightness) << entry.key.rawValue().toStdString();
 
     EXPECT_EQ(await(engine.restore(), kSceneWatchdog), std::optional(QStringList()));

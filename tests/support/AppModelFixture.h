@@ -12,14 +12,15 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace vantermoor::testing {
 
-// A pause that returns at once, recording what was asked and moving the fixture's monotonic
-// clock on by it.
+// A pause that takes no real time, recording what was asked and moving the fixture's monotonic
+// clock on by it. The saves queued by then land during it, as they would while real time passed.
 struct RecordedPauses {
     std::vector<double> seconds;
     double monotonic = 1000;
@@ -27,11 +28,11 @@ struct RecordedPauses {
     std::function<void()> during;
 };
 
-inline QCoro::Task<> recordPause(std::shared_ptr<RecordedPauses> pauses, double seconds) {
+inline QCoro::Task<> recordPause(std::shared_ptr<RecordedPauses> pauses, std::shared_ptr<SaveQueue> saves, double seconds) {
     pauses->seconds.push_back(seconds);
     pauses->monotonic += seconds;
     if (pauses->during) pauses->during();
-    co_return;
+    co_await saves->drained();
 }
 
 inline QCoro::Task<> noPause() { co_return; }
@@ -44,6 +45,7 @@ protected:
     static constexpr Date kLaunch = 800000000.75;
 
     void TearDown() override {
+        releaseSaves();
         // Whatever the model started has ended before the model goes.
         if (model) {
             EXPECT_TRUE(settle()) << "tasks of the model were still running";
@@ -60,16 +62,19 @@ protected:
         options.timers = timers.factory();
         options.now = [this] { return now; };
         options.monotonic = [pauses = pauses] { return pauses->monotonic; };
-        options.pause = [pauses = pauses](double seconds) { return recordPause(pauses, seconds); };
+        options.pause = [pauses = pauses, saves = saves](double seconds) { return recordPause(pauses, saves, seconds); };
         options.gateway.pause = [](double) { return noPause(); };
         options.settings = settings;
+        options.saves = saves;
         return options;
     }
 
     // The model over the test's data folder unless told otherwise (nothing: the application-
-    // support folder of the simulated user, with online updates on).
+    // support folder of the simulated user, with online updates on), once the save it makes at
+    // construction has landed.
     AppModel &make(std::optional<QString> baseDirectory) {
         model = std::make_unique<AppModel>(*host, std::move(baseDirectory), options());
+        EXPECT_TRUE(settle()) << "the first save did not land";
         return *model;
     }
     AppModel &make() { return make(dataFolder()); }
@@ -79,6 +84,24 @@ protected:
     // bounds a task that never ends.
     bool settle() {
         return spinUntil([this] { return model->pendingTasks() == 0; }, 60s);
+    }
+
+    // Waits until every save queued so far has landed, and its outcome has been reported.
+    bool savesLanded() { return await(saves->drained()); }
+
+    // Holds the save queue behind a save of the test's own until releaseSaves(): the saves the
+    // model queues meanwhile wait, as they would behind a slow disk.
+    void holdSaves() {
+        auto gate = std::make_shared<std::promise<void>>();
+        std::function<void()> wait = [open = gate->get_future().share()] { open.wait(); };
+        savesGate = gate;
+        heldSaves.emplace(saves->run(std::move(wait)));
+    }
+    void releaseSaves() {
+        if (!savesGate) return;
+        std::exchange(savesGate, nullptr)->set_value();
+        EXPECT_TRUE(await(std::move(*heldSaves)));
+        heldSaves.reset();
     }
 
     // The model's last read of the key; absent when it has none.
@@ -104,6 +127,8 @@ protected:
         } else {
             heldRun.emplace(model->engine().begin(held, now));
         }
+        // The run's first journal save lands before the read.
+        ASSERT_TRUE(spinUntil([&memory] { return memory.suspendedCount() > 0; }));
     }
     // Lets the held start finish and keeps its run, so that no scene stays in force.
     void releaseHeld() {
@@ -111,12 +136,13 @@ protected:
         if (heldRun) {
             ASSERT_TRUE(await(std::move(*heldRun)));
             heldRun.reset();
-            model->engine().keepCurrent();
+            ASSERT_TRUE(await(model->engine().keepCurrent()));
         }
         if (heldStart) {
             ASSERT_TRUE(await(std::move(*heldStart)));
             heldStart.reset();
             model->keepCurrent();
+            ASSERT_TRUE(settle());
         }
     }
 
@@ -181,11 +207,15 @@ protected:
     ManualTimers timers;
     Date now = kLaunch;
     std::shared_ptr<RecordedPauses> pauses = std::make_shared<RecordedPauses>();
+    // The model's save queue, shared so that a test can hold saves back or wait for them.
+    std::shared_ptr<SaveQueue> saves = std::make_shared<SaveQueue>();
     // The model's settings gateway when set before make(): the system gateway otherwise.
     std::shared_ptr<SettingsGateway> settings;
     std::unique_ptr<AppModel> model;
 
 private:
+    std::shared_ptr<std::promise<void>> savesGate;
+    std::optional<QCoro::Task<>> heldSaves;
     MemoryGateway *heldMemory = nullptr;
     std::optional<QCoro::Task<QStringList>> heldRun;
     std::optional<QCoro::Task<>> heldStart;

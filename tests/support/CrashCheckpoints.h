@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <optional>
+#include <utility>
 
 namespace vantermoor::testing {
 
@@ -32,9 +33,9 @@ public:
     CheckpointJournal(QString path, Checkpoints &checkpoints) : m_journal(std::move(path)), m_checkpoints(checkpoints) {}
 
     std::optional<SceneRun> load() override { return m_journal.load(); }
-    void save(const std::optional<SceneRun> &run) override {
+    QCoro::Task<> save(std::optional<SceneRun> run) override {
         m_checkpoints.pass();
-        m_journal.save(run);
+        co_await m_journal.save(std::move(run));
         m_checkpoints.pass();
     }
 

@@ -229,6 +229,7 @@ TEST_F(PanelViewTest, TheStripShowsTheFirstThreeScenesAndTheirState) {
     EXPECT_TRUE(panel->sceneButtons().at(1)->isSelected());
     EXPECT_FALSE(panel->sceneButtons().at(0)->isSelected());
     model->keepCurrent();
+    ASSERT_TRUE(settleViews());
     EXPECT_FALSE(panel->sceneButtons().at(1)->isSelected());
 
     QTest::mouseClick(panel->manageScenesButton(), Qt::LeftButton);

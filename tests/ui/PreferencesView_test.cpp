@@ -80,6 +80,7 @@ TEST_F(PreferencesViewTest, ChoosingDarkStoresItAndTellsTheDelegateAtOnce) {
     QTest::mouseClick(page->appearanceCards()[1], Qt::LeftButton);
     EXPECT_EQ(model->preferences().appearance, QStringLiteral("dark"));
     EXPECT_EQ(told, QStringList{QStringLiteral("system→dark")});
+    ASSERT_TRUE(savesLanded());
     EXPECT_TRUE(readFile(dataFile(QStringLiteral("Preferences.json"))).contains("\"appearance\": \"dark\""));
     EXPECT_TRUE(page->appearanceCards()[1]->isSelected());
     EXPECT_FALSE(page->appearanceCards()[2]->isSelected());

@@ -110,6 +110,7 @@ TEST_F(SceneStatusTest, ARunLeftBehindOffersRecoveryOrKeepingTheSettings) {
     EXPECT_EQ(status->endButton()->text(), QStringLiteral("尝试恢复"));
 
     QTest::mouseClick(status->keepButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleViews());
     EXPECT_FALSE(status->isVisible());
     EXPECT_EQ(model->toast(), QStringLiteral("已保留当前设置"));
 }
@@ -131,6 +132,8 @@ TEST_F(SceneStatusTest, WhileTheEngineRestoresTheEndWaitsAndTwoClicksRestoreOnce
     EXPECT_FALSE(status->endButton()->isEnabled());
     EXPECT_TRUE(status->keepButton()->isEnabled()) << "keeping is never held back: the model answers it";
 
+    // The restore's first journal save lands before it writes.
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() > 0; }));
     memory->release();
     ASSERT_TRUE(settleViews());
     EXPECT_EQ(memory->logOf(QStringLiteral("writeScene dark")), QStringList{QStringLiteral("writeScene dark off")});

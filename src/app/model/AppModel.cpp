@@ -7,7 +7,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace vantermoor {
@@ -17,38 +19,45 @@ using namespace std::chrono_literals;
 AppModel::~AppModel() = default;
 
 void AppModel::setPreferences(Preferences preferences) {
-    assignPreferences(std::move(preferences), true);
+    const Preferences before = storePreferences(std::move(preferences));
+    if (!m_ready) return;
+    savePreferences();
+    if (preferencesChanged) preferencesChanged(before, m_preferences);
 }
 
-std::optional<QString> AppModel::assignPreferences(Preferences preferences, bool bannerFailure) {
-    const Preferences before = std::exchange(m_preferences, std::move(preferences));
-    emit preferencesAssigned();
-    if (!m_ready) return std::nullopt;
-    std::optional<QString> failure = writePreferences();
-    if (failure && bannerFailure) setBanner(*failure);
-    if (preferencesChanged) preferencesChanged(before, m_preferences);
-    return failure;
+Preferences AppModel::storePreferences(Preferences preferences) {
+    Preferences before = m_preferences;
+    publish(m_preferences, std::move(preferences), &AppModel::preferencesAssigned);
+    return before;
 }
 
 void AppModel::savePreferences() {
-    if (const std::optional<QString> failure = writePreferences()) setBanner(*failure);
+    // Nothing waits for the save: its outcome comes back to the model, and is dropped if the
+    // model has gone by then.
+    ++m_pendingTasks;
+    m_saves->post(preferenceSave(), this, [this](const std::exception_ptr &failure) {
+        // The record stays in memory; the next successful save writes it.
+        if (failure) setBanner(saveFailure(failure));
+        --m_pendingTasks;
+    });
 }
 
-std::optional<QString> AppModel::writePreferences() {
-    try {
-        // The unreadable file is replaced only once a copy of it exists; while the copy keeps
-        // failing, so does the save.
-        if (m_unreadableFileKept) {
-            backUp(m_preferenceFile->url(), QStringLiteral("Preferences"));
-            m_unreadableFileKept = false;
+std::function<void()> AppModel::preferenceSave() const {
+    // The unreadable file is replaced only once a copy of it exists; while the copy keeps
+    // failing, so does the save. Whether a copy is still needed is known only when the saves
+    // before this one have run, so the copy's name is taken now in case it is.
+    const std::shared_ptr<std::atomic<bool>> kept = m_unreadableFileKept;
+    const QString copy = kept->load() ? backupPath(QStringLiteral("Preferences")) : QString();
+    return [file = *m_preferenceFile, record = m_preferences, kept, copy] {
+        if (kept->load()) {
+            copyAside(file.url(), copy);
+            kept->store(false);
         }
-        m_preferenceFile->save(m_preferences);
-        return std::nullopt;
-    } catch (const std::exception &error) {
-        // The record stays in memory; the next successful save writes it.
-        return QStringLiteral("保存设置失败：") + userDescription(error);
-    }
+        file.save(record);
+    };
 }
+
+QString AppModel::saveFailure(const std::exception_ptr &failure) { return QStringLiteral("保存设置失败：") + userDescription(failure); }
 
 void AppModel::present(SheetRoute route) {
     if (m_sheet && m_sheetClosingBlocked) {
@@ -101,18 +110,25 @@ void AppModel::startTask(std::function<QCoro::Task<>(AppModel &)> operation) {
         this,
         [this, operation = std::move(operation)] {
             // Discarded, the task runs on to its end by itself.
-            QCoro::Task<> task = runTask(operation);
+            QCoro::Task<> task = finishTask(operation(*this));
             Q_UNUSED(task);
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> AppModel::runTask(std::function<QCoro::Task<>(AppModel &)> operation) {
+void AppModel::follow(QCoro::Task<> task) {
+    ++m_pendingTasks;
+    // Discarded, the task runs on to its end by itself.
+    QCoro::Task<> finishing = finishTask(std::move(task));
+    Q_UNUSED(finishing);
+}
+
+QCoro::Task<> AppModel::finishTask(QCoro::Task<> task) {
     // The operations report their own failures. One that escapes anyway (a platform call that
-    // fails where none was expected) is reported here, since no caller awaits this task, and the
-    // task still counts itself finished.
+    // fails where none was expected, a save that failed) is reported here, since no caller
+    // awaits this task, and the task still counts itself finished.
     try {
-        co_await operation(*this);
+        co_await std::move(task);
     } catch (...) {
         setBanner(userDescription(std::current_exception()));
     }
@@ -129,10 +145,7 @@ SettingsStateMonitor &AppModel::stateMonitor() {
 
 // MARK: - Assignments, each announced
 
-void AppModel::setStates(ReadStates states) {
-    m_states = std::move(states);
-    emit statesChanged();
-}
+void AppModel::setStates(ReadStates states) { publish(m_states, std::move(states), &AppModel::statesChanged); }
 
 void AppModel::setState(SettingKey key, ReadState state) {
     ReadStates states = m_states;
@@ -141,14 +154,10 @@ void AppModel::setState(SettingKey key, ReadState state) {
 }
 
 void AppModel::setFocusInstallation(DNDInstallation installation) {
-    m_focusInstallation = std::move(installation);
-    emit focusInstallationChanged();
+    publish(m_focusInstallation, std::move(installation), &AppModel::focusInstallationChanged);
 }
 
-void AppModel::setBusy(QSet<QString> busy) {
-    m_busy = std::move(busy);
-    emit busyChanged();
-}
+void AppModel::setBusy(QSet<QString> busy) { publish(m_busy, std::move(busy), &AppModel::busyChanged); }
 
 void AppModel::insertBusy(const QString &id) {
     QSet<QString> busy = m_busy;
@@ -162,135 +171,62 @@ void AppModel::removeBusy(const QString &id) {
     setBusy(std::move(busy));
 }
 
-void AppModel::setPage(QString page) {
-    m_page = std::move(page);
-    emit pageChanged();
-}
-
-void AppModel::setQuery(QString query) {
-    m_query = std::move(query);
-    emit queryChanged();
-}
-
-void AppModel::setCategory(QString category) {
-    m_category = std::move(category);
-    emit categoryChanged();
-}
-
-void AppModel::setPanelTab(QString tab) {
-    m_panelTab = std::move(tab);
-    emit panelTabChanged();
-}
-
-void AppModel::setPanelQuery(QString query) {
-    m_panelQuery = std::move(query);
-    emit panelQueryChanged();
-}
-
-void AppModel::setBanner(QString banner) {
-    m_banner = std::move(banner);
-    emit bannerChanged();
-}
-
-void AppModel::setToast(QString toast) {
-    m_toast = std::move(toast);
-    emit toastChanged();
-}
+void AppModel::setPage(QString page) { publish(m_page, std::move(page), &AppModel::pageChanged); }
+void AppModel::setQuery(QString query) { publish(m_query, std::move(query), &AppModel::queryChanged); }
+void AppModel::setCategory(QString category) { publish(m_category, std::move(category), &AppModel::categoryChanged); }
+void AppModel::setPanelTab(QString tab) { publish(m_panelTab, std::move(tab), &AppModel::panelTabChanged); }
+void AppModel::setPanelQuery(QString query) { publish(m_panelQuery, std::move(query), &AppModel::panelQueryChanged); }
+void AppModel::setBanner(QString banner) { publish(m_banner, std::move(banner), &AppModel::bannerChanged); }
+void AppModel::setToast(QString toast) { publish(m_toast, std::move(toast), &AppModel::toastChanged); }
 
 void AppModel::setSceneActionQueue(std::optional<SceneActionQueue> queue) {
-    m_sceneActionQueue = std::move(queue);
-    emit sceneActionQueueChanged();
+    publish(m_sceneActionQueue, std::move(queue), &AppModel::sceneActionQueueChanged);
 }
 
-void AppModel::setCleanerActive(bool active) {
-    m_cleanerActive = active;
-    emit cleanerActiveChanged();
-}
-
-void AppModel::setSceneStarting(bool starting) {
-    m_sceneStarting = starting;
-    emit sceneStartingChanged();
-}
+void AppModel::setCleanerActive(bool active) { publish(m_cleanerActive, active, &AppModel::cleanerActiveChanged); }
+void AppModel::setSceneStarting(bool starting) { publish(m_sceneStarting, starting, &AppModel::sceneStartingChanged); }
 
 void AppModel::setSheet(std::optional<SheetRoute> sheet) {
-    m_sheet = std::move(sheet);
+    // Cleared before the announcement, so that a view answering it finds the new sheet unblocked.
     m_sheetClosingBlocked = false;
-    emit sheetChanged();
+    publish(m_sheet, std::move(sheet), &AppModel::sheetChanged);
 }
 
-void AppModel::setSheetHost(QString host) {
-    m_sheetHost = std::move(host);
-    emit sheetHostChanged();
-}
-
-void AppModel::setDevices(std::vector<AudioDeviceInfo> devices) {
-    m_devices = std::move(devices);
-    emit devicesChanged();
-}
-
-void AppModel::setOutputID(std::optional<std::uint32_t> id) {
-    m_outputID = id;
-    emit outputIDChanged();
-}
+void AppModel::setSheetHost(QString host) { publish(m_sheetHost, std::move(host), &AppModel::sheetHostChanged); }
+void AppModel::setDevices(std::vector<AudioDeviceInfo> devices) { publish(m_devices, std::move(devices), &AppModel::devicesChanged); }
+void AppModel::setOutputID(std::optional<std::uint32_t> id) { publish(m_outputID, id, &AppModel::outputIDChanged); }
 
 void AppModel::setQuickPower(std::optional<PowerSnapshot> snapshot) {
-    m_quickPower = std::move(snapshot);
-    emit quickPowerChanged();
+    publish(m_quickPower, std::move(snapshot), &AppModel::quickPowerChanged);
 }
 
-void AppModel::setQuickPowerError(QString error) {
-    m_quickPowerError = std::move(error);
-    emit quickPowerErrorChanged();
-}
+void AppModel::setQuickPowerError(QString error) { publish(m_quickPowerError, std::move(error), &AppModel::quickPowerErrorChanged); }
 
 void AppModel::setQuickDisplays(std::vector<DisplayInfo> displays) {
-    m_quickDisplays = std::move(displays);
-    emit quickDisplaysChanged();
+    publish(m_quickDisplays, std::move(displays), &AppModel::quickDisplaysChanged);
 }
 
 void AppModel::setQuickDisplayError(QString error) {
-    m_quickDisplayError = std::move(error);
-    emit quickDisplayErrorChanged();
+    publish(m_quickDisplayError, std::move(error), &AppModel::quickDisplayErrorChanged);
 }
 
-void AppModel::setBluetooth(std::vector<BluetoothInfo> devices) {
-    m_bluetooth = std::move(devices);
-    emit bluetoothChanged();
-}
+void AppModel::setBluetooth(std::vector<BluetoothInfo> devices) { publish(m_bluetooth, std::move(devices), &AppModel::bluetoothChanged); }
 
 void AppModel::setBluetoothRequested(bool requested) {
-    m_bluetoothRequested = requested;
-    emit bluetoothRequestedChanged();
+    publish(m_bluetoothRequested, requested, &AppModel::bluetoothRequestedChanged);
 }
 
-void AppModel::setVolumes(std::vector<VolumeInfo> volumes) {
-    m_volumes = std::move(volumes);
-    emit volumesChanged();
-}
-
-void AppModel::setHotkeyErrors(QStringList errors) {
-    m_hotkeyErrors = std::move(errors);
-    emit hotkeyErrorsChanged();
-}
-
-void AppModel::setClock(Date clock) {
-    m_clock = clock;
-    emit clockChanged();
-}
-
-void AppModel::setLoginEnabled(bool enabled) {
-    m_loginEnabled = enabled;
-    emit loginEnabledChanged();
-}
+void AppModel::setVolumes(std::vector<VolumeInfo> volumes) { publish(m_volumes, std::move(volumes), &AppModel::volumesChanged); }
+void AppModel::setHotkeyErrors(QStringList errors) { publish(m_hotkeyErrors, std::move(errors), &AppModel::hotkeyErrorsChanged); }
+void AppModel::setClock(Date clock) { publish(m_clock, clock, &AppModel::clockChanged); }
+void AppModel::setLoginEnabled(bool enabled) { publish(m_loginEnabled, enabled, &AppModel::loginEnabledChanged); }
 
 void AppModel::setResolutionToken(std::optional<DisplayPreviewToken> token) {
-    m_resolutionToken = std::move(token);
-    emit resolutionTokenChanged();
+    publish(m_resolutionToken, std::move(token), &AppModel::resolutionTokenChanged);
 }
 
 void AppModel::setResolutionDeadline(std::optional<Date> deadline) {
-    m_resolutionDeadline = deadline;
-    emit resolutionDeadlineChanged();
+    publish(m_resolutionDeadline, deadline, &AppModel::resolutionDeadlineChanged);
 }
 
 } // namespace vantermoor

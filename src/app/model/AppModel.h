@@ -9,6 +9,7 @@
 #include "core/DNDShortcut.h"
 #include "core/JSONFile.h"
 #include "core/Models.h"
+#include "core/SaveQueue.h"
 #include "core/SceneEngine.h"
 #include "core/SettingsStateMonitor.h"
 #include "platform/Host.h"
@@ -28,6 +29,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +55,9 @@ struct AppModelOptions {
     // Where the setting reads and writes go (the scene engine's, the state monitor's and those of
     // set()); the system gateway when empty. Tests put a gateway here whose calls they suspend.
     std::shared_ptr<SettingsGateway> settings;
+    // Where "Preferences.json" and the scene journal are saved; a queue of the model's own when
+    // empty. Tests share it to hold saves back behind work of their own, or to wait for them.
+    std::shared_ptr<SaveQueue> saves;
 };
 
 // The application's single coordinator. It owns the preferences and their file, the last read
@@ -75,6 +80,11 @@ struct AppModelOptions {
 // itself (timer ticks, the refresh after a write) start only while the model exists; the model
 // must outlive a task once it runs, as it lives as long as the process and shutdown() ends
 // what is still running.
+//
+// "Preferences.json" and the scene journal are written on one save queue, off the main thread
+// and in the order the saves were asked for (a journal entry lands before the setting it
+// journals is written); every save is awaited by the operation that asked for it, or reports its
+// own failure once it has landed.
 class AppModel final : public QObject {
     Q_OBJECT
     // The persisted user settings; assigning them saves "Preferences.json" once the model is ready.
@@ -141,7 +151,8 @@ public:
     // MARK: Published state
 
     const Preferences &preferences() const { return m_preferences; }
-    // Stores the record and, once the model is ready, saves it and calls preferencesChanged.
+    // Stores the record and, once the model is ready, queues its save and calls
+    // preferencesChanged; a save that fails puts its failure in the banner when it has run.
     void setPreferences(Preferences preferences);
     const ReadStates &states() const { return m_states; }
     const DNDInstallation &focusInstallation() const { return m_focusInstallation; }
@@ -205,7 +216,7 @@ public:
     bool shuttingDown() const { return m_shuttingDown; }
     const QString &supportDirectory() const { return m_supportDirectory; }
     // How many of the tasks the model started by itself (timer ticks, the refresh after a
-    // write, actions) are queued or running.
+    // write, actions, saves whose failure is still to be reported) are queued or running.
     int pendingTasks() const { return m_pendingTasks; }
 
     DisplayModeService &displayModes() { return m_displayModes; }
@@ -245,7 +256,8 @@ public:
 
     // Refreshes once at once, then every 4 seconds, and ticks the clock every second.
     void start();
-    // Saves the preferences; a failure goes to the banner.
+    // Queues a save of the preferences as they are now; a failure goes to the banner once the
+    // save has run.
     void savePreferences();
     // Shows the sheet in the window the user is working in. While the sheet on show is blocked
     // (an operation of it in flight) another route is refused with the alert sound, so that the
@@ -262,8 +274,8 @@ public:
     QCoro::Task<> refreshQuickChoices();
     // Shows a success line for 3 seconds after the last call.
     void notify(QString text);
-    // Stops timers and pending work, restores the running scene and releases the keep-awake
-    // assertion. One-way.
+    // Stops timers and pending work, restores the running scene, releases the keep-awake
+    // assertion and waits for the saves still queued. One-way.
     QCoro::Task<> shutdown();
 
     // MARK: Setting writes and action dispatch
@@ -297,11 +309,12 @@ public:
     void move(const QString &id, qsizetype offset);
     // Drag and drop: the dragged favourite lands directly in front of the target.
     void moveDropped(const QString &id, const QString &before);
-    // Replaces the scene with the same id in place, or appends it, and saves the preferences.
-    // Throws the definition's validation failure and then changes nothing; throws "保存设置失败："
-    // and the reason when "Preferences.json" could not be written, leaving the banner alone (the
-    // editor shows it): the scene stays in memory and the next successful save writes it.
-    void saveScene(const SceneDefinition &scene);
+    // Replaces the scene with the same id in place, or appends it, and saves the preferences;
+    // ends once the save has run. Throws the definition's validation failure and then changes
+    // nothing; throws "保存设置失败：" and the reason when "Preferences.json" could not be written,
+    // leaving the banner alone (the editor shows it): the scene stays in memory and the next
+    // successful save writes it.
+    QCoro::Task<> saveScene(SceneDefinition scene);
     // Its run or its queue of actions is in force.
     bool isSceneRunning(const SceneDefinition &scene) const;
     // The next action of the queue may be offered: nothing else is in progress and no sheet
@@ -319,7 +332,8 @@ public:
     QCoro::Task<> endScene();
     // Problem lines with each setting key's raw value before "：" replaced by its name.
     static QStringList friendly(const QStringList &problems);
-    // Ends the running scene leaving every setting as it is; its journal goes.
+    // Ends the running scene leaving every setting as it is once its journal has gone; the
+    // engine is busy meanwhile.
     void keepCurrent();
     // Launch at login on or off; `loginEnabled` follows the system's answer.
     void setLogin(bool on);
@@ -423,15 +437,21 @@ private:
     // Construction.
     void loadPreferences(QString &message);
     void loadRecovery(QString &message);
-    // Copies a file of the data folder aside as "<stem>-backup-<Unix seconds>.json"; false when
-    // there is no file to copy. Throws the copy's failure.
-    bool backUp(const QString &path, const QString &stem);
+    // Where a copy of a data file made now goes: "<stem>-backup-<Unix seconds>.json" in the
+    // data folder.
+    QString backupPath(const QString &stem) const;
+    // Copies the file at `path` to `copy`; false when there is no file to copy. Throws the
+    // copy's failure. Touches nothing of the model, so it runs on the save queue too.
+    static bool copyAside(const QString &path, const QString &copy);
 
     // Starts the operation as a main-thread task of its own once the current event has been
     // handled, unless the model is gone by then. A failure that escapes the operation reaches
     // the banner, and the task counts itself finished however it ends.
     void startTask(std::function<QCoro::Task<>(AppModel &)> operation);
-    QCoro::Task<> runTask(std::function<QCoro::Task<>(AppModel &)> operation);
+    // Sees a task that is already under way, and that no caller awaits, to its end in the same
+    // way: counted among the pending tasks, its failure in the banner.
+    void follow(QCoro::Task<> task);
+    QCoro::Task<> finishTask(QCoro::Task<> task);
     // Holds a busy id taken for an operation and gives it back however the operation ends.
     class BusyHold;
     SettingsStateMonitor &stateMonitor();
@@ -453,7 +473,9 @@ private:
     QCoro::Task<> startScene(SceneDefinition scene, HidingTarget hiding);
     // While an unreadable journal has no copy yet, tries the copy again; the failure's sentence
     // when it still fails.
-    std::optional<QString> keepUnreadableJournal();
+    QCoro::Task<std::optional<QString>> keepUnreadableJournal();
+    // keepCurrent() as a task: ends once the journal has gone, or with the failure reported.
+    QCoro::Task<> keepScene();
     // Hides the other applications; quitting stops the hiding between two of them.
     QCoro::Task<int> hideOtherApplications(HidingTarget target);
     QCoro::Task<> hideOthers(HidingTarget target);
@@ -469,6 +491,21 @@ private:
     // True when a guarded operation must refuse: shutting down, the id busy, the engine busy
     // or a scene starting.
     bool refuses(const QString &busyID) const;
+
+    // The one way a published field is assigned: the value is stored and its change signal
+    // emitted, on every assignment.
+    template <typename T, typename V>
+    void publish(T &field, V &&value, void (AppModel::*changed)()) {
+        field = std::forward<V>(value);
+        emit(this->*changed)();
+    }
+    // The refresh cycle's assignment: only a value that differs is stored and announced, so
+    // that a refresh that finds nothing new announces nothing.
+    template <typename T, typename V>
+    void publishChange(T &field, V &&value, void (AppModel::*changed)()) {
+        if (field == value) return;
+        publish(field, std::forward<V>(value), changed);
+    }
 
     void setStates(ReadStates states);
     void setState(SettingKey key, ReadState state);
@@ -500,11 +537,12 @@ private:
     // the operation that runs the change holds an EnergyChange, which ends it however it ends.
     void beginEnergyChange();
     class EnergyChange;
-    // Stores the record and, once the model is ready, saves it and calls preferencesChanged; the
-    // save's failure sentence, which also goes to the banner when `bannerFailure`.
-    std::optional<QString> assignPreferences(Preferences preferences, bool bannerFailure);
-    // Saves the preferences; the failure's sentence, "保存设置失败：" and the reason.
-    std::optional<QString> writePreferences();
+    // Stores the record and announces it; the record it replaced.
+    Preferences storePreferences(Preferences preferences);
+    // A save of the preferences as they are now, for the save queue.
+    std::function<void()> preferenceSave() const;
+    // "保存设置失败：" and the reason.
+    static QString saveFailure(const std::exception_ptr &failure);
 
     platform::Host &m_host;
     AppModelOptions m_options;
@@ -555,10 +593,13 @@ private:
     bool m_cleanerKeyboardOnly = false;
     std::optional<platform::RunningApplication> m_frontmostBeforePanel;
     std::optional<JSONFile<Preferences>> m_preferenceFile;
+    // Writes "Preferences.json" and the journal, one save after the other, off the main thread.
+    std::shared_ptr<SaveQueue> m_saves;
     bool m_ready = false;
     // "Preferences.json" could not be read nor copied aside: it holds the only copy of what it
-    // stored, so no save replaces it before a copy exists.
-    bool m_unreadableFileKept = false;
+    // stored, so no save replaces it before a copy exists. Read and cleared by the saves on the
+    // save queue, each of which sees what the one before it left.
+    std::shared_ptr<std::atomic<bool>> m_unreadableFileKept = std::make_shared<std::atomic<bool>>(false);
     // The same for "SceneRecovery.json": no scene starts (the engine would overwrite it) before
     // a copy exists.
     bool m_unreadableJournalKept = false;

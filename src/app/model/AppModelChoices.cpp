@@ -35,9 +35,9 @@ void AppModel::refreshDevices() {
     std::vector<VolumeInfo> volumes = m_gateway->removableVolumes();
     const std::optional<std::uint32_t> outputID = defaultOutputID();
     // Unchanged lists announce nothing.
-    if (devices != m_devices) setDevices(std::move(devices));
-    if (volumes != m_volumes) setVolumes(std::move(volumes));
-    if (outputID != m_outputID) setOutputID(outputID);
+    publishChange(m_devices, std::move(devices), &AppModel::devicesChanged);
+    publishChange(m_volumes, std::move(volumes), &AppModel::volumesChanged);
+    publishChange(m_outputID, outputID, &AppModel::outputIDChanged);
 }
 
 std::optional<std::uint32_t> AppModel::defaultOutputID() {

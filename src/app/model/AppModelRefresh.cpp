@@ -53,9 +53,7 @@ QCoro::Task<> AppModel::refresh(bool presentation) {
 // The refresh cycle assigns only what changed, so that a refresh that finds nothing new
 // announces nothing.
 void AppModel::receive(SettingKey key, const SettingReadResult &result) {
-    if (key == SettingKey::dnd && m_focusInstallation != m_gateway->focus().installation()) {
-        setFocusInstallation(m_gateway->focus().installation());
-    }
+    if (key == SettingKey::dnd) publishChange(m_focusInstallation, m_gateway->focus().installation(), &AppModel::focusInstallationChanged);
     const auto found = m_states.find(key);
     if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
         const ReadState state = ReadState::unavailable(userDescription(*failure));
@@ -66,11 +64,9 @@ void AppModel::receive(SettingKey key, const SettingReadResult &result) {
     const SettingValue &value = std::get<SettingValue>(result);
     const ReadState state = ReadState::value(value);
     if (found == m_states.end() || found->second != state) setState(key, state);
-    try {
-        m_engine->observe(key, value);
-    } catch (const std::exception &error) {
-        setBanner(userDescription(error));
-    }
+    // A mark it makes is journalled on the save queue while the refresh goes on; a failure of
+    // that save reaches the banner.
+    follow(m_engine->observe(key, value));
 }
 
 QCoro::Task<> AppModel::refreshQuickChoices() {
@@ -90,13 +86,12 @@ QCoro::Task<> AppModel::refreshQuickChoices() {
 
     try {
         std::vector<DisplayInfo> displays = m_displayModes.snapshot();
-        if (displays != m_quickDisplays) setQuickDisplays(std::move(displays));
-        if (!m_quickDisplayError.isEmpty()) setQuickDisplayError(QString());
+        publishChange(m_quickDisplays, std::move(displays), &AppModel::quickDisplaysChanged);
+        publishChange(m_quickDisplayError, QString(), &AppModel::quickDisplayErrorChanged);
     } catch (const std::exception &error) {
         // The stale list goes.
-        if (!m_quickDisplays.empty()) setQuickDisplays({});
-        const QString text = userDescription(error);
-        if (text != m_quickDisplayError) setQuickDisplayError(text);
+        publishChange(m_quickDisplays, std::vector<DisplayInfo>(), &AppModel::quickDisplaysChanged);
+        publishChange(m_quickDisplayError, userDescription(error), &AppModel::quickDisplayErrorChanged);
     }
 
     std::optional<PowerSnapshot> snapshot;
@@ -110,13 +105,9 @@ QCoro::Task<> AppModel::refreshQuickChoices() {
     // A snapshot read across a write, a scene start or end or an energy change may show the
     // settings from before it.
     if (m_choiceRevision != revision || !m_busy.isEmpty() || m_engine->busy() || m_sceneStarting) co_return;
-    if (snapshot) {
-        if (snapshot != m_quickPower) setQuickPower(std::move(snapshot));
-        if (!m_quickPowerError.isEmpty()) setQuickPowerError(QString());
-    } else {
-        if (m_quickPower) setQuickPower(std::nullopt);
-        if (failure != m_quickPowerError) setQuickPowerError(failure);
-    }
+    // An unchanged snapshot (the same profiles and the same current source) announces nothing.
+    publishChange(m_quickPower, std::move(snapshot), &AppModel::quickPowerChanged);
+    publishChange(m_quickPowerError, failure, &AppModel::quickPowerErrorChanged);
 }
 
 QCoro::Task<> AppModel::shutdown() {
@@ -139,6 +130,9 @@ QCoro::Task<> AppModel::shutdown() {
 
     if (m_engine->active()) co_await endScene();
     m_gateway->releaseAssertion();
+    // Whatever was saved last (the end of the scene, a preference) is on disk before the
+    // application may terminate.
+    co_await m_saves->drained();
 }
 
 } // namespace vantermoor

@@ -8,6 +8,7 @@
 #include "core/Scoped.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace vantermoor {
 
@@ -57,7 +58,7 @@ void AppModel::moveDropped(const QString &id, const QString &before) {
     setPreferences(std::move(preferences));
 }
 
-void AppModel::saveScene(const SceneDefinition &scene) {
+QCoro::Task<> AppModel::saveScene(SceneDefinition scene) {
     scene.validate();
     Preferences preferences = m_preferences;
     auto &scenes = preferences.scenes;
@@ -67,8 +68,18 @@ void AppModel::saveScene(const SceneDefinition &scene) {
     } else {
         scenes.push_back(scene);
     }
+    const Preferences before = storePreferences(std::move(preferences));
+    // Queued before anything else can run, so that it lands in the order of the assignments.
+    QCoro::Task<> saving = m_saves->run(preferenceSave());
+    if (preferencesChanged) preferencesChanged(before, m_preferences);
     // The editor shows a failed save in its own line and stays open; the banner would say it twice.
-    if (const std::optional<QString> failure = assignPreferences(std::move(preferences), false)) throw VantermoorError(*failure);
+    std::optional<QString> failure;
+    try {
+        co_await std::move(saving);
+    } catch (...) {
+        failure = saveFailure(std::current_exception());
+    }
+    if (failure) throw VantermoorError(*failure);
 }
 
 bool AppModel::isSceneRunning(const SceneDefinition &scene) const {
@@ -139,17 +150,20 @@ QCoro::Task<> AppModel::beginSceneNow(SceneDefinition scene) {
     co_await startScene(std::move(scene), hiding);
 }
 
-std::optional<QString> AppModel::keepUnreadableJournal() {
-    if (!m_unreadableJournalKept) return std::nullopt;
+QCoro::Task<std::optional<QString>> AppModel::keepUnreadableJournal() {
+    if (!m_unreadableJournalKept) co_return std::nullopt;
     const QString path = m_supportDirectory + QStringLiteral("/SceneRecovery.json");
+    // On the save queue, ahead of the journal saves of the start that waits for it. Nothing to
+    // keep when the file has gone meanwhile.
+    std::function<void()> copy = [path, backup = backupPath(QStringLiteral("SceneRecovery"))] { copyAside(path, backup); };
+    std::optional<QString> failure;
     try {
-        // Nothing to keep when the file has gone meanwhile.
-        backUp(path, QStringLiteral("SceneRecovery"));
+        co_await m_saves->run(std::move(copy));
         m_unreadableJournalKept = false;
-        return std::nullopt;
     } catch (const std::exception &error) {
-        return QStringLiteral("场景恢复记录无法读取且备份失败，为免覆盖“%1”，暂不开始场景，请先检查数据目录。").arg(path) + userDescription(error);
+        failure = QStringLiteral("场景恢复记录无法读取且备份失败，为免覆盖“%1”，暂不开始场景，请先检查数据目录。").arg(path) + userDescription(error);
     }
+    co_return failure;
 }
 
 QCoro::Task<> AppModel::startScene(SceneDefinition scene, HidingTarget hiding) {
@@ -171,7 +185,8 @@ QCoro::Task<> AppModel::startScene(SceneDefinition scene, HidingTarget hiding) {
         co_return;
     }
     // An unreadable journal without a copy would be overwritten by the engine.
-    if (const std::optional<QString> kept = keepUnreadableJournal()) {
+    const std::optional<QString> kept = co_await keepUnreadableJournal();
+    if (kept) {
         setBanner(*kept);
         co_return;
     }
@@ -313,16 +328,23 @@ QCoro::Task<> AppModel::endScene() {
     co_await refresh(false);
 }
 
-void AppModel::keepCurrent() {
-    try {
-        m_engine->keepCurrent();
-    } catch (const std::exception &error) {
-        setBanner(userDescription(error));
-        return;
-    }
-    setSceneActionQueue(std::nullopt);
+void AppModel::keepCurrent() { follow(keepScene()); }
+
+QCoro::Task<> AppModel::keepScene() {
+    // Announced once the clearing has begun, so that views read the engine busy at once.
+    QCoro::Task<> keeping = m_engine->keepCurrent();
     emit engineChanged();
-    notify(QStringLiteral("已保留当前设置"));
+    bool kept = true;
+    try {
+        co_await std::move(keeping);
+    } catch (const std::exception &error) {
+        kept = false;
+        setBanner(userDescription(error));
+    }
+    // A failure leaves the queue with the run it belongs to.
+    if (kept) setSceneActionQueue(std::nullopt);
+    emit engineChanged();
+    if (kept) notify(QStringLiteral("已保留当前设置"));
 }
 
 void AppModel::setLogin(bool on) {

@@ -35,6 +35,7 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
           return pause(std::chrono::duration<double>(duration).count());
       }) {
     if (!m_options.timers) m_options.timers = mainThreadTimers();
+    m_saves = m_options.saves ? m_options.saves : std::make_shared<SaveQueue>();
 
     // A test-data directory switches the online update check off.
     m_updater = std::make_unique<AppUpdateController>(host, host.bundle().informationDictionary().toVariantMap(), !baseDirectory,
@@ -44,10 +45,16 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
     m_supportDirectory = baseDirectory ? *baseDirectory : host.userFolders().applicationSupport() + QLatin1Char('/') + kSupportFolderName;
     m_preferenceFile.emplace(m_supportDirectory + QStringLiteral("/Preferences.json"));
 
+    // The files are read, and a damaged one copied aside, here on the calling thread: the
+    // banner depends on how the copy went, and no window is up yet that could stall. Every later
+    // save runs on the save queue.
     QString message;
     loadPreferences(message);
 
-    m_engine = std::make_unique<SceneEngine>(m_settings, std::make_shared<FileSceneJournal>(m_supportDirectory + QStringLiteral("/SceneRecovery.json")));
+    // The journal saves on the model's queue, so that its saves and those of the preferences
+    // land in the order they were asked for.
+    m_engine = std::make_unique<SceneEngine>(m_settings,
+                                             std::make_shared<FileSceneJournal>(m_supportDirectory + QStringLiteral("/SceneRecovery.json"), m_saves));
     m_gateway->setPreferences([model = QPointer<AppModel>(this)] { return model ? model->preferences() : Preferences(); });
     loadRecovery(message);
 
@@ -60,7 +67,7 @@ AppModel::AppModel(platform::Host &host, std::optional<QString> baseDirectory, A
     m_ready = true;
     // An unreadable file that could not be copied aside stays as it is: it holds the only copy
     // of what the banner asks the user to check.
-    if (!m_unreadableFileKept) savePreferences();
+    if (!m_unreadableFileKept->load()) savePreferences();
     setLoginEnabled(host.loginItem().status() == platform::LoginItemStatus::Enabled);
 }
 
@@ -81,12 +88,12 @@ void AppModel::loadPreferences(QString &message) {
 
     if (loadError) {
         try {
-            if (backUp(m_preferenceFile->url(), QStringLiteral("Preferences"))) {
+            if (copyAside(m_preferenceFile->url(), backupPath(QStringLiteral("Preferences")))) {
                 message = QStringLiteral("原配置未能读取，已保留备份。") + *loadError;
             }
         } catch (const std::exception &error) {
             message = QStringLiteral("配置无法读取且备份失败，请先检查数据目录。") + userDescription(error);
-            m_unreadableFileKept = true;
+            m_unreadableFileKept->store(true);
         }
     }
 
@@ -104,7 +111,7 @@ void AppModel::loadRecovery(QString &message) {
         // Whether the copy succeeds or not, the banner tells that nothing was changed
         // automatically.
         try {
-            backUp(m_supportDirectory + QStringLiteral("/SceneRecovery.json"), QStringLiteral("SceneRecovery"));
+            copyAside(m_supportDirectory + QStringLiteral("/SceneRecovery.json"), backupPath(QStringLiteral("SceneRecovery")));
         } catch (const std::exception &) {
             m_unreadableJournalKept = true;
         }
@@ -112,13 +119,15 @@ void AppModel::loadRecovery(QString &message) {
     }
 }
 
-bool AppModel::backUp(const QString &path, const QString &stem) {
+QString AppModel::backupPath(const QString &stem) const {
+    const auto unixSeconds = static_cast<std::int64_t>(std::trunc(m_options.now() + kUnixToReferenceDate));
+    return m_supportDirectory + QLatin1Char('/') + stem + QStringLiteral("-backup-") + QString::number(unixSeconds) + QStringLiteral(".json");
+}
+
+bool AppModel::copyAside(const QString &path, const QString &copy) {
     const std::optional<QByteArray> bytes = file::readIfPresent(path);
     if (!bytes) return false;
-    const auto unixSeconds = static_cast<std::int64_t>(std::trunc(m_options.now() + kUnixToReferenceDate));
-    file::replaceAtomically(m_supportDirectory + QLatin1Char('/') + stem + QStringLiteral("-backup-") + QString::number(unixSeconds) +
-                                QStringLiteral(".json"),
-                            *bytes);
+    file::replaceAtomically(copy, *bytes);
     return true;
 }
 

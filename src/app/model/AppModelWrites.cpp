@@ -63,7 +63,8 @@ QCoro::Task<> AppModel::writeSetting(SettingKey key, bool value, std::optional<i
 
     try {
         // Ending a running scene leaves a setting the user switched alone.
-        m_engine->markManual(key);
+        // The mark is journalled before the setting is written.
+        co_await m_engine->markManual(key);
         co_await m_settings->write(key, SettingValue::toggle(value));
         std::optional<SettingValue> read;
         for (int extra = 0; extra <= kExtraReads; ++extra) {
