@@ -11,6 +11,7 @@
 #include "ui/components/InlineError.h"
 #include "ui/components/SearchInput.h"
 #include "ui/components/SelectionMenu.h"
+#include "ui/components/SheetActions.h"
 #include "ui/components/SheetHeading.h"
 #include "ui/components/Slider.h"
 #include "ui/sheets/SceneEditor.h"
@@ -113,6 +114,7 @@ TEST_F(SceneEditorTest, ANewSceneStartsWithTwoSwitchesOnAndIsSavedUnderAnUpperCa
 
     const std::size_t before = model->preferences().scenes.size();
     press(Qt::Key_Return);
+    ASSERT_TRUE(settleAll());
     EXPECT_EQ(model->sheet(), std::nullopt);
     EXPECT_EQ(model->toast(), QStringLiteral("场景已保存"));
     ASSERT_EQ(model->preferences().scenes.size(), before + 1);
@@ -188,6 +190,7 @@ TEST_F(SceneEditorTest, EditingKeepsTheScenesIdentityAndPlaceAndStoresItemsInCat
     tick(editor, QStringLiteral("dnd"));
     editor->row(QStringLiteral("dark"))->offChip()->click();
     editor->saveButton()->click();
+    ASSERT_TRUE(settleAll());
     ASSERT_EQ(model->sheet(), std::nullopt);
     const SceneDefinition &saved = model->preferences().scenes[2];
     EXPECT_EQ(saved.id, reading.id);
@@ -234,6 +237,7 @@ TEST_F(SceneEditorTest, ThePercentageTruncatesAndAnUntouchedLevelIsSavedAsItWasS
     SceneEditor *editor = openEditor(stored.id);
     EXPECT_EQ(editor->row(QStringLiteral("brightness"))->percentLabel()->text(), QStringLiteral("56%"));
     editor->saveButton()->click();
+    ASSERT_TRUE(settleAll());
     ASSERT_EQ(model->sheet(), std::nullopt);
     EXPECT_EQ(model->preferences().scenes.back().changes.at(SettingKey::brightness), SettingValue::level(0.57)) << "exactly, not the slider's step";
 
@@ -244,6 +248,7 @@ TEST_F(SceneEditorTest, ThePercentageTruncatesAndAnUntouchedLevelIsSavedAsItWasS
     editor = openEditor(stored.id);
     EXPECT_EQ(editor->row(QStringLiteral("brightness"))->percentLabel()->text(), QStringLiteral("0%"));
     editor->saveButton()->click();
+    ASSERT_TRUE(settleAll());
     EXPECT_EQ(editor->error(), QStringLiteral("请设置有效的亮度"));
     EXPECT_EQ(sheetID(), QStringLiteral("scene-s"));
 }
@@ -256,6 +261,7 @@ TEST_F(SceneEditorTest, ItemsOutsideTheCatalogueAreCountedButNotSaved) {
     EXPECT_EQ(editor->countLabel()->text(), QStringLiteral("已选择 2 项"));
     ASSERT_TRUE(editor->saveButton()->isEnabled());
     editor->saveButton()->click();
+    ASSERT_TRUE(settleAll());
     EXPECT_EQ(editor->error(), kIncomplete);
     EXPECT_TRUE(editor->inlineError()->isVisible());
     EXPECT_EQ(sheetID(), QStringLiteral("scene-odd"));
@@ -274,6 +280,7 @@ TEST_F(SceneEditorTest, ASaveThatCouldNotBeWrittenIsShownOnceAndTheNextSaveWrite
     editor->nameField()->setText(QStringLiteral("开始工作"));
     tick(editor, QStringLiteral("dark"));
     editor->saveButton()->click();
+    ASSERT_TRUE(settleAll());
     EXPECT_TRUE(editor->error().startsWith(QStringLiteral("保存设置失败："))) << editor->error().toStdString();
     EXPECT_EQ(model->banner(), QString()) << "said once, in the editor";
     EXPECT_EQ(model->toast(), QString());
@@ -285,11 +292,31 @@ TEST_F(SceneEditorTest, ASaveThatCouldNotBeWrittenIsShownOnceAndTheNextSaveWrite
 
     ASSERT_TRUE(QDir(file).removeRecursively());
     editor->saveButton()->click();
+    ASSERT_TRUE(settleAll());
     EXPECT_EQ(model->sheet(), std::nullopt);
     EXPECT_EQ(model->toast(), QStringLiteral("场景已保存"));
     EXPECT_EQ(model->preferences().scenes.size(), before + 1) << "the same scene, not a second one";
     ASSERT_TRUE(storedPreferences());
     EXPECT_EQ(storedPreferences()->scenes, model->preferences().scenes);
+}
+
+TEST_F(SceneEditorTest, ASaveIsAskedForOnceAndEndsAlsoAfterTheEditorWasCancelled) {
+    const std::size_t before = model->preferences().scenes.size();
+    holdSaves();
+    SceneEditor *editor = openEditor();
+    editor->nameField()->setText(QStringLiteral("开始工作"));
+    editor->saveButton()->click();
+    EXPECT_FALSE(editor->saveButton()->isEnabled()) << "while its save runs";
+    press(Qt::Key_Return);
+    // The editor may still be cancelled; the save it asked for goes on.
+    ASSERT_TRUE(editor->actions()->cancelButton()->isEnabled());
+    editor->actions()->cancelButton()->click();
+    deleteLeftWidgets();
+    releaseSaves();
+    ASSERT_TRUE(settleAll());
+    EXPECT_EQ(model->preferences().scenes.size(), before + 1);
+    EXPECT_EQ(model->toast(), QStringLiteral("场景已保存"));
+    EXPECT_EQ(model->sheet(), std::nullopt);
 }
 
 } // namespace

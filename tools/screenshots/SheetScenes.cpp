@@ -613,6 +613,8 @@ const SceneRegistration resolutionAll{QStringLiteral("sheet-resolution-allModes"
         ResolutionSheet *resolution = contentOf<ResolutionSheet>(sheet);
         resolution->chooseDisplay(kExternalDisplay);
         resolution->showAllBox()->click();
+        // The list's new rows laid out in it.
+        spinUntil([resolution] { return resolution->modeRows().last()->y() > resolution->modeRows().first()->height(); });
     });
     return sceneOf(sheet);
 }};
@@ -657,7 +659,7 @@ const SceneRegistration editorExisting{QStringLiteral("sheet-scene-edit"), 620, 
     reading.changes.insert_or_assign(SettingKey::brightness, SettingValue::level(0.57));
     reading.changes.insert_or_assign(SettingKey::night, SettingValue::toggle(false));
     reading.actions = {QStringLiteral("clipboard"), QStringLiteral("windows")};
-    mac.model().saveScene(reading);
+    runToEnd(mac.model().saveScene(reading));
     RouteSheet *sheet = present(mac, SheetRoute::scene(reading.id));
     // Down to the display's settings and the brightness.
     beforeDrawing(sheet, [sheet] {
@@ -687,6 +689,7 @@ const SceneRegistration editorFailed{QStringLiteral("sheet-scene-saveFailed"), 6
     editor->nameField()->setText(QStringLiteral("开始工作"));
     editor->row(QStringLiteral("dnd"))->checkBox()->click();
     editor->saveButton()->click();
+    spinUntil([editor] { return !editor->error().isEmpty(); });
     return sceneOf(sheet);
 }};
 

@@ -163,6 +163,8 @@ QWidget *DevicesSheet::bluetoothSection() {
     column->addWidget(m_loading);
 
     m_bluetoothScroll = new SheetScroll(bluetoothListMaximumHeight);
+    // A card scrolled under the view's edge keeps its rounded corners.
+    roundCorners(m_bluetoothScroll, Surface::radius);
     column->addWidget(m_bluetoothScroll);
 
     m_bluetoothNote = new InfoNote(QString(), QStringLiteral("info.circle"), false);

@@ -369,7 +369,7 @@ void SceneEditor::save() {
 QCoro::Task<> SceneEditor::store(AppModel *model, QPointer<SceneEditor> editor, SheetRoute route, SceneDefinition scene) {
     std::optional<QString> failure;
     try {
-        model->saveScene(scene);
+        co_await model->saveScene(std::move(scene));
     } catch (const std::exception &error) {
         failure = userDescription(error);
     }
