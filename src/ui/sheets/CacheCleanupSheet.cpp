@@ -154,7 +154,8 @@ QCoro::Task<> CacheCleanupSheet::scanCaches(AppModel *model, QPointer<CacheClean
     std::optional<std::vector<CacheCandidate>> found;
     QString failure;
     try {
-        found = co_await model->cleanup().scanCaches();
+        auto candidates = co_await model->cleanup().scanCaches();
+        found = std::move(candidates);
     } catch (const std::exception &error) {
         failure = userDescription(error);
     }
@@ -204,7 +205,8 @@ QCoro::Task<> CacheCleanupSheet::moveCaches(AppModel *model, QPointer<CacheClean
     std::optional<int> moved;
     QString failure;
     try {
-        moved = co_await model->cleanup().moveCachesToTrash(std::move(candidates));
+        const int count = co_await model->cleanup().moveCachesToTrash(std::move(candidates));
+        moved = count;
     } catch (const std::exception &error) {
         failure = userDescription(error);
     }

@@ -145,7 +145,8 @@ QCoro::Task<> EnergySheet::read(AppModel *model, QPointer<EnergySheet> sheet, bo
     std::optional<PowerSnapshot> snapshot;
     QString failure;
     try {
-        snapshot = co_await model->gateway().power().snapshot(true);
+        auto read = co_await model->gateway().power().snapshot(true);
+        snapshot = std::move(read);
     } catch (const std::exception &error) {
         failure = userDescription(error);
     }
@@ -204,7 +205,8 @@ QCoro::Task<> EnergySheet::write(AppModel *model, QPointer<EnergySheet> sheet, E
     std::optional<PowerSnapshot> confirmed;
     QString failure;
     try {
-        confirmed = co_await model->applyEnergy(mode, source);
+        auto written = co_await model->applyEnergy(mode, source);
+        confirmed = std::move(written);
     } catch (const std::exception &error) {
         failure = userDescription(error);
     }
@@ -226,7 +228,12 @@ QCoro::Task<> EnergySheet::write(AppModel *model, QPointer<EnergySheet> sheet, E
     }
     model->notify(source.title() + QStringLiteral("已设置为") + mode.title());
     // The panel's lists and the settings show the change before the sheet takes another read.
-    co_await model->refresh(false);
+    try {
+        co_await model->refresh(false);
+    } catch (const std::exception &error) {
+        // The write stands; the sheet is free again whatever the read found.
+        model->setBanner(userDescription(error));
+    }
     if (!sheet) co_return;
     sheet->m_working = false;
     sheet->updateState();
