@@ -135,11 +135,6 @@ std::optional<SettingKey> ActionDefinition::sceneSetting() const {
     return std::nullopt;
 }
 
-bool ActionDefinition::matchesSearch(const QString &query) const {
-    const QString needle = query.trimmed();
-    return needle.isEmpty() || (name + detail).contains(needle, Qt::CaseInsensitive);
-}
-
 QString ActionDefinition::sceneInstruction() const {
     const ActionInteraction offered = interaction();
     if (offered.kind() == ActionInteraction::Case::toggle) return QStringLiteral("自动应用，结束场景时恢复");

@@ -91,11 +91,6 @@ struct ActionDefinition {
     std::optional<SettingKey> sceneSetting() const;
     // One line telling what the action does inside a scene.
     QString sceneInstruction() const;
-    // Whether a search for `query` (trimmed of white space and line breaks) finds the action: an
-    // empty query finds every action, any other one those whose name followed directly by their
-    // detail contains it, whatever the case. (Joined without a separator, a search may span the
-    // end of the name and the start of the detail.)
-    bool matchesSearch(const QString &query) const;
 };
 
 // What a scene may contain.

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,11 @@ public:
     enum class Appearance { Light, Dark };
     virtual Appearance systemAppearance() = 0;
     virtual void observeSystemAppearance(std::function<void(Appearance appearance)> observer) = 0;
+
+    // The application's icon as the system shows it for the running application (on a Mac the
+    // icon its bundle names), as encoded image data that Qt's readers take (PNG, TIFF, SVG);
+    // empty when the application has none.
+    virtual QByteArray icon() = 0;
 };
 
 } // namespace vantermoor::platform

@@ -42,33 +42,31 @@ QImage statusImage() {
 
 } // namespace
 
-const std::vector<SettingsPage> &AppDelegate::workspacePages() {
-    static const std::vector<SettingsPage> pages{
-        {QStringLiteral("buttons"), QStringLiteral("slider.horizontal.3"), QStringLiteral("按钮管理")},
-        {QStringLiteral("scenes"), QStringLiteral("bolt"), QStringLiteral("青禾场景")},
-        {QStringLiteral("keys"), QStringLiteral("keyboard"), QStringLiteral("快捷键")},
-    };
-    return pages;
+// The settings window's page table holds the pages; the delegate passes its two lists.
+const std::vector<SettingsPage> &AppDelegate::workspacePages() { return ui::workspacePages(); }
+
+const std::vector<SettingsPage> &AppDelegate::settingsPages() { return ui::preferencePages(); }
+
+namespace {
+
+// The pages of both lists in order, by one of their fields.
+QStringList pageFields(QString SettingsPage::*field) {
+    QStringList values;
+    for (const auto *pages : {&AppDelegate::workspacePages(), &AppDelegate::settingsPages()}) {
+        for (const SettingsPage &page : *pages) values << page.*field;
+    }
+    return values;
 }
 
-const std::vector<SettingsPage> &AppDelegate::settingsPages() {
-    static const std::vector<SettingsPage> pages{
-        {QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("通用与外观")},
-        {QStringLiteral("permissions"), QStringLiteral("checkmark.shield"), QStringLiteral("权限与兼容")},
-        {QStringLiteral("about"), QStringLiteral("info.circle"), QStringLiteral("版本与反馈")},
-    };
-    return pages;
-}
+} // namespace
 
 const QStringList &AppDelegate::pageIDs() {
-    static const QStringList ids{QStringLiteral("buttons"), QStringLiteral("scenes"), QStringLiteral("keys"),
-                                 QStringLiteral("settings"), QStringLiteral("permissions"), QStringLiteral("about")};
+    static const QStringList ids = pageFields(&SettingsPage::id);
     return ids;
 }
 
 const QStringList &AppDelegate::pageTitles() {
-    static const QStringList titles{QStringLiteral("按钮管理"), QStringLiteral("青禾场景"), QStringLiteral("快捷键"),
-                                    QStringLiteral("通用与外观"), QStringLiteral("权限与兼容"), QStringLiteral("版本与反馈")};
+    static const QStringList titles = pageFields(&SettingsPage::title);
     return titles;
 }
 

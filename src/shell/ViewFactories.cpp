@@ -1,8 +1,8 @@
 #include "shell/ViewFactories.h"
 
-#include "shell/standin/StandInSettings.h"
 #include "ui/components/SheetPresenter.h"
 #include "ui/panel/PanelView.h"
+#include "ui/settings/SettingsRoot.h"
 #include "ui/sheets/RouteSheet.h"
 
 namespace vantermoor {
@@ -10,7 +10,7 @@ namespace vantermoor {
 QWidget *makePanelView(AppModel &model) { return new ui::PanelView(model, makeRouteSheet); }
 
 QWidget *makeSettingsRoot(AppModel &model, const std::vector<SettingsPage> &workspace, const std::vector<SettingsPage> &settings) {
-    return new standin::StandInSettings(model, workspace, settings);
+    return new ui::SettingsRoot(model, workspace, settings, makeRouteSheet);
 }
 
 QWidget *makeRouteSheet(AppModel &model, const SheetRoute &route) { return ui::RouteSheet::make(model, route); }

@@ -525,6 +525,48 @@ TEST_F(SimHostTest, TheApplicationsOwnPolicyAndActivationShowInTheWorkspace) {
     EXPECT_EQ(application.activationPolicy(), ActivationPolicy::Regular);
 }
 
+TEST_F(SimHostTest, TheApplicationsIconIsTheFileItsBundleNames) {
+    Application &application = host->application();
+    const QString resources = host->folder() + QStringLiteral("/bundle/Contents/Resources/");
+    QFile artwork(resources + QStringLiteral("AppIcon.svg"));
+    ASSERT_TRUE(artwork.open(QIODevice::ReadOnly)) << "the bundle is seeded with the product's artwork";
+    const QByteArray seeded = artwork.readAll();
+    EXPECT_TRUE(seeded.contains("<svg"));
+    EXPECT_EQ(application.icon(), seeded);
+
+    const auto name = [&](const QJsonValue &value) {
+        host->store().update([&](QJsonObject &state) {
+            const QStringList key{QStringLiteral("bundle"), QStringLiteral("info"), QStringLiteral("CFBundleIconFile")};
+            if (value.isUndefined()) {
+                removeValueAt(state, key);
+            } else {
+                setValueAt(state, key, value);
+            }
+        });
+    };
+    QFile icns(resources + QStringLiteral("Other.icns"));
+    ASSERT_TRUE(icns.open(QIODevice::WriteOnly));
+    icns.write("icns");
+    icns.close();
+    struct Case {
+        const char *name;
+        QJsonValue file;
+        QByteArray icon;
+    };
+    const Case cases[] = {
+        {"a name without extension is an icns file", QStringLiteral("Other"), QByteArrayLiteral("icns")},
+        {"a missing file", QStringLiteral("Missing.png"), QByteArray()},
+        {"no key", QJsonValue(QJsonValue::Undefined), QByteArray()},
+        {"not a string", QJsonValue(3), QByteArray()},
+        {"a path out of the bundle", QStringLiteral("../../../state.json"), QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        name(c.file);
+        EXPECT_EQ(application.icon(), c.icon);
+    }
+}
+
 TEST_F(SimHostTest, ReportsTheSystemVersionItsStateHoldsAsAMacWordsIt) {
     Application &application = host->application();
     EXPECT_EQ(application.systemVersionText(), QStringLiteral("Version 14.5 (Build 23F79)"));

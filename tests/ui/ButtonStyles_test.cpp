@@ -182,4 +182,35 @@ TEST_F(ButtonStylesTest, ContainersStyleTheirButtonsUnlessAButtonChoseItsOwnStyl
     EXPECT_EQ(plain->font().weight(), QFont::Medium);
 }
 
+TEST_F(ButtonStylesTest, AContainerKeepsOfferingItsStyleToButtonsThatComeLater) {
+    QWidget container;
+    auto *row = new QWidget(&container);
+    auto *first = new QPushButton(QStringLiteral("现在"), row);
+    auto *inner = new QWidget(&container);
+    // A container further in chose the prominent style for its own buttons.
+    auto *chosen = new QPushButton(QStringLiteral("好"), inner);
+    RoundedActionButtonStyle::applyToButtons(inner, true);
+    RoundedActionButtonStyle::keepOfferingToButtons(&container, false);
+    EXPECT_EQ(first->style(), RoundedActionButtonStyle::shared(false));
+    EXPECT_EQ(chosen->style(), RoundedActionButtonStyle::shared(true));
+
+    // Made later, deep inside, before it is shown; a button's own choice stays.
+    auto *later = new QWidget(row);
+    auto *rebuilt = new QPushButton(QStringLiteral("之后"), later);
+    auto *own = new QPushButton(QStringLiteral("自己的"), later);
+    RoundedActionButtonStyle::apply(own, true);
+    // Made elsewhere and shown there first, then moved in.
+    auto moved = std::make_unique<QPushButton>(QStringLiteral("搬来"));
+    moved->ensurePolished();
+    container.show();
+    EXPECT_EQ(rebuilt->style(), RoundedActionButtonStyle::shared(false));
+    EXPECT_EQ(own->style(), RoundedActionButtonStyle::shared(true));
+    moved->setParent(row);
+    EXPECT_EQ(moved.release()->style(), RoundedActionButtonStyle::shared(false));
+    auto *late = new QPushButton(QStringLiteral("显示后"), row);
+    late->show();
+    EXPECT_EQ(late->style(), RoundedActionButtonStyle::shared(false)) << "polished as it shows";
+    EXPECT_EQ(rebuilt->font().pixelSize(), 12);
+}
+
 } // namespace

@@ -25,6 +25,10 @@ SceneRegistration::SceneRegistration(const QString &name, int width, std::functi
     scenes().append({name, width, std::move(build)});
 }
 
+SceneRegistration::SceneRegistration(const QString &name, QSize size, std::function<QWidget *()> build) {
+    scenes().append({name, size.width(), std::move(build), size.height()});
+}
+
 QWidget *hovered(QWidget *widget) {
     widget->setProperty("screenshotHovered", true);
     return widget;

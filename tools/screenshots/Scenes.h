@@ -19,9 +19,11 @@ namespace screenshots {
 
 struct Scene {
     QString name;
-    // The width the scene is laid out at; its height follows its content.
+    // The width the scene is laid out at; its height follows its content unless it has one.
     int width;
     std::function<QWidget *()> build;
+    // A fixed height (a window's); 0: as tall as the content needs.
+    int height = 0;
 };
 
 QList<Scene> &scenes();
@@ -29,6 +31,8 @@ QList<Scene> &scenes();
 // Registers a scene at start-up: `static const SceneRegistration scene{"name", 480, [] { ... }};`
 struct SceneRegistration {
     SceneRegistration(const QString &name, int width, std::function<QWidget *()> build);
+    // A scene of a fixed size: a window at the size it opens with.
+    SceneRegistration(const QString &name, QSize size, std::function<QWidget *()> build);
 };
 
 // Shows a widget as the pointer being over it.

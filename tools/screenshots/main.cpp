@@ -53,9 +53,12 @@ void applyStates(QWidget *root) {
     }
 }
 
-// As tall as the content needs at `width`; true when that changed the size.
-bool resizeToContent(QWidget *widget, int width) {
-    const QSize size(width, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+// As tall as the content needs at `width`, or `height` when the scene has one; true when that
+// changed the size.
+bool resizeToContent(QWidget *widget, int width, int height = 0) {
+    const QSize size(width, height > 0                     ? height
+                            : widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                                          : widget->sizeHint().height());
     if (size == widget->size()) return false;
     widget->resize(size);
     return true;
@@ -68,22 +71,22 @@ bool render(const screenshots::Scene &scene, const QDir &folder) {
     // at the narrowest width, and hand the surplus to the components; the scene is as tall as its
     // content needs at the width it is drawn at.
     if (QLayout *layout = widget->layout()) layout->setSizeConstraint(QLayout::SetNoConstraint);
-    widget->resize(scene.width, 10);
+    widget->resize(scene.width, scene.height > 0 ? scene.height : 10);
     widget->show();
     QApplication::processEvents();
     const int width = std::max(scene.width, widget->minimumSizeHint().width());
-    resizeToContent(widget.get(), width);
+    resizeToContent(widget.get(), width, scene.height);
     QApplication::processEvents();
     screenshots::runStepsBeforeDrawing(widget.get());
     applyStates(widget.get());
     QApplication::processEvents();
     // Content that changed while the scene settled (a window following its sheet) is drawn whole.
-    if (resizeToContent(widget.get(), width)) QApplication::processEvents();
+    if (resizeToContent(widget.get(), width, scene.height)) QApplication::processEvents();
     if (screenshots::runLastSteps(widget.get())) {
         // Only the layout follows what the step changed: what it started stays in flight.
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            resizeToContent(widget.get(), width);
+            resizeToContent(widget.get(), width, scene.height);
         }
     }
 

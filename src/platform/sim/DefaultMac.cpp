@@ -230,6 +230,7 @@ constexpr char kDocument[] = R"json({
       "CFBundleDisplayName": "青禾小舟",
       "CFBundleShortVersionString": "0.7.0",
       "CFBundleVersion": "70",
+      "CFBundleIconFile": "AppIcon.svg",
       "LSMinimumSystemVersion": "14.0",
       "LSUIElement": true
     }

@@ -168,7 +168,7 @@ private:
 };
 
 // This process's application: its activation policy lives in the state ("application"), so
-// that it shows among the workspace's running applications too.
+// that it shows among the workspace's running applications too; its icon is in its bundle.
 //
 // The system appearance is the any-application domain's "AppleInterfaceStyle" ("Dark": dark), as
 // on a Mac; a change made by any process (a tool run switching dark mode) is reported once the
@@ -201,6 +201,10 @@ public:
     bool claim();
     // Asks the host's running application to reopen; false when none answered.
     bool requestReopen();
+
+    // The bundle's icon file: "CFBundleIconFile" of the information dictionary names it among the
+    // bundle's resources (".icns" understood when the name has no extension, as on a Mac).
+    QByteArray icon() override;
 
 private:
     void stateFolderChanged();

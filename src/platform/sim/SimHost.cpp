@@ -29,6 +29,14 @@ const QStringList kToolNames{QStringLiteral("defaults"), QStringLiteral("killall
 
 // The companion shortcut the application ships.
 const QString kShortcutResource = QStringLiteral("bundle/Contents/Resources/Shortcuts/青禾小舟勿扰开关.shortcut");
+// The application's icon, which the bundle's information dictionary names: the product's artwork
+// (resources/AppIcon.svg), compiled into the host.
+const QString kIconResource = QStringLiteral("bundle/Contents/Resources/AppIcon.svg");
+
+QByteArray iconArtwork() {
+    QFile artwork(QStringLiteral(":/bundle/AppIcon.svg"));
+    return artwork.open(QIODevice::ReadOnly) ? artwork.readAll() : QByteArray();
+}
 
 void makeFolder(const QString &path) {
     if (!QDir().mkpath(path)) throw FileError::from(QStringLiteral("创建文件夹"), path, errno ? errno : EACCES);
@@ -110,6 +118,7 @@ void SimHost::prepareFolder(const QString &toolExecutable) {
     makeFolder(root + QStringLiteral("/home/Library/Application Support"));
     writeIfMissing(assertionsFile(root), QByteArrayLiteral("{\"data\":[{\"storeAssertionRecords\":[]}]}\n"));
     writeIfMissing(root + QLatin1Char('/') + kShortcutResource, QByteArrayLiteral("The companion shortcut of the simulated application.\n"));
+    writeIfMissing(root + QLatin1Char('/') + kIconResource, iconArtwork());
 }
 
 PreferenceDomains &SimHost::preferenceDomains() { return *m_preferences; }

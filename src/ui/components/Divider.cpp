@@ -6,11 +6,15 @@
 
 namespace vantermoor::ui {
 
-Divider::Divider(int inset, QWidget *parent) : QWidget(parent), m_inset(inset) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+Divider::Divider(int inset, QWidget *parent) : Divider(inset, inset, parent) {}
+
+Divider::Divider(int leading, int trailing, QWidget *parent) : QWidget(parent), m_leading(leading), m_trailing(trailing) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
 
 void Divider::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(QRectF(m_inset, 0, width() - 2 * m_inset, 1), QuickStyle::separator(palette()));
+    painter.fillRect(QRectF(m_leading, 0, width() - m_leading - m_trailing, 1), QuickStyle::separator(palette()));
 }
 
 } // namespace vantermoor::ui

@@ -97,18 +97,21 @@ void SheetPresenter::dismiss() {
     sheet->deleteLater();
 }
 
-void SheetPresenter::place() {
-    if (!m_sheet || !m_window) return;
-    QWidget *window = m_window->window();
-    m_sheet->adjustSize();
-    const QRect frame = window->geometry();
-    const QSize size = m_sheet->size();
+void placeSheet(QWidget &sheet, const QWidget &window) {
+    sheet.adjustSize();
+    const QRect frame = window.geometry();
+    const QSize size = sheet.size();
     int x = frame.left() + (frame.width() - size.width()) / 2;
-    if (QScreen *screen = window->screen()) {
+    if (QScreen *screen = window.screen()) {
         const QRect available = screen->availableGeometry();
         x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
     }
-    m_sheet->move(x, frame.top());
+    sheet.move(x, frame.top());
+}
+
+void SheetPresenter::place() {
+    if (!m_sheet || !m_window) return;
+    placeSheet(*m_sheet, *m_window->window());
 }
 
 bool SheetPresenter::closeFromOutside() {

@@ -18,6 +18,10 @@ namespace vantermoor::ui {
 // Makes the content of the sheet that shows a route.
 using SheetFactory = std::function<QWidget *(AppModel &model, const SheetRoute &route)>;
 
+// Places `sheet` (a window) as the Mac places a sheet: at the top of `window`, centred across it, and
+// kept on the screen sideways.
+void placeSheet(QWidget &sheet, const QWidget &window);
+
 // The content a window's sheet shows until the route sheet exists: a heading naming the route, the
 // feedback bar, and an action bar whose "完成" closes the sheet.
 QWidget *standInRouteSheet(AppModel &model, const SheetRoute &route);

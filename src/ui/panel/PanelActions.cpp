@@ -13,15 +13,21 @@ std::vector<ActionDefinition> panelActions(const QString &tab, const QString &qu
             if (action.kind.kind() != ActionDefinition::Kind::Case::pending) listed.push_back(action);
         }
     }
+    const QString needle = query.trimmed();
+    if (needle.isEmpty()) return listed;
     std::vector<ActionDefinition> found;
     for (const ActionDefinition &action : listed) {
-        if (action.matchesSearch(query)) found.push_back(action);
+        if (matchesSearch(action, needle)) found.push_back(action);
     }
     return found;
 }
 
 std::vector<ActionDefinition> panelActions(const AppModel &model) {
     return panelActions(model.panelTab(), model.panelQuery(), model.favorites());
+}
+
+bool matchesSearch(const ActionDefinition &action, const QString &needle) {
+    return (action.name + action.detail).contains(needle, Qt::CaseInsensitive);
 }
 
 QString itemCount(qsizetype count) { return QString::number(count) + QStringLiteral(" 项"); }

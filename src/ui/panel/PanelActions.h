@@ -23,6 +23,11 @@ inline const QString kAllTab = QStringLiteral("全部");
 std::vector<ActionDefinition> panelActions(const QString &tab, const QString &query, const std::vector<ActionDefinition> &favorites);
 std::vector<ActionDefinition> panelActions(const AppModel &model);
 
+// Whether a search for `needle` (already trimmed) finds the action: its name followed directly by
+// its detail (nothing between, so a search may span the end of the one and the start of the other)
+// contains it, whatever the case. The panel and the settings' action library search alike.
+bool matchesSearch(const ActionDefinition &action, const QString &needle);
+
 // The count under the search field: "<n> 项".
 QString itemCount(qsizetype count);
 

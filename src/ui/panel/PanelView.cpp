@@ -6,10 +6,11 @@
 #include "ui/components/FeedbackBar.h"
 #include "ui/components/IconButton.h"
 #include "ui/components/LinkButton.h"
+#include "ui/components/OverlayScrollArea.h"
 #include "ui/components/SearchInput.h"
 #include "ui/components/SymbolLabelButton.h"
 #include "ui/components/Text.h"
-#include "ui/panel/ApplicationIcon.h"
+#include "ui/components/ApplicationIcon.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/PanelActions.h"
 #include "ui/panel/SceneStatus.h"
@@ -26,8 +27,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,44 +35,6 @@
 namespace vantermoor::ui {
 
 namespace {
-
-// The content's scroll area. Its scroll bar lies over the content's padding instead of taking
-// width from it, so the grid keeps its width whether or not the content scrolls.
-class ContentScroll : public QScrollArea {
-public:
-    ContentScroll() {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        m_bar = new QScrollBar(Qt::Vertical, this);
-        QScrollBar *inner = verticalScrollBar();
-        connect(inner, &QScrollBar::rangeChanged, m_bar, [this](int minimum, int maximum) {
-            m_bar->setRange(minimum, maximum);
-            m_bar->setPageStep(verticalScrollBar()->pageStep());
-            m_bar->setSingleStep(verticalScrollBar()->singleStep());
-            m_bar->setVisible(maximum > minimum);
-        });
-        connect(inner, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
-        connect(m_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-        m_bar->hide();
-    }
-
-    QScrollBar *overlayBar() const { return m_bar; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QScrollArea::resizeEvent(event);
-        const int extent = m_bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bar);
-        m_bar->setGeometry(width() - extent, 0, extent, height());
-        m_bar->raise();
-    }
-
-private:
-    QScrollBar *m_bar;
-};
 
 // The height `widget` takes at `width`: none while hidden, else what its layout asks for there.
 int heightAt(const QWidget *widget, int width) {
@@ -127,7 +88,7 @@ QWidget *PanelView::makeHeader() {
 
     auto *title = new QHBoxLayout();
     title->setSpacing(9);
-    title->addWidget(new ApplicationIcon(22));
+    title->addWidget(new ApplicationIcon(m_model.host().application().icon(), 22));
     title->addWidget(makeText(QStringLiteral("青禾小舟"), QuickStyle::font(14, QFont::DemiBold)));
     title->addStretch(1);
     m_settings = new IconButton(QStringLiteral("gearshape"), QStringLiteral("打开设置"));
@@ -157,7 +118,8 @@ QWidget *PanelView::makeHeader() {
 }
 
 QWidget *PanelView::makeContent() {
-    auto *scroll = new ContentScroll();
+    // Its bar lies over the padding, so the grid keeps its width whether or not the content scrolls.
+    auto *scroll = new OverlayScrollArea();
     m_scroll = scroll;
     m_content = new QWidget();
     m_content->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "app/AppMetadata.h"
 #include "app/model/AppModel.h"
+#include "ui/components/ApplicationIcon.h"
 #include "ui/components/PageHeading.h"
 #include "ui/components/SettingRow.h"
 #include "ui/components/SettingsGroup.h"
@@ -11,19 +12,14 @@
 #include "ui/settings/PageLayout.h"
 #include "ui/settings/UpdateSettingsView.h"
 #include "ui/style/ButtonStyles.h"
-#include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace vantermoor::ui {
 
@@ -33,33 +29,6 @@ const QString AboutFeedbackView::feedbackAddress = QStringLiteral("feedback@vant
 namespace {
 
 constexpr int kIconSide = 68;
-
-// Draws a placeholder for the application's icon: a rounded tile in the product's green with the
-// initial of its name. It stands where the icon the platform reports for the running application
-// belongs, until the platform layer hands that icon out.
-void paintPlaceholderApplicationIcon(QPainter &painter, const QRectF &box) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = box.adjusted(box.width() * 0.09, box.height() * 0.09, -box.width() * 0.09, -box.height() * 0.09);
-    QLinearGradient green(tile.topLeft(), tile.bottomLeft());
-    green.setColorAt(0, QColor(0x6f, 0xd3, 0x9a));
-    green.setColorAt(1, QColor(0x1f, 0x93, 0x64));
-    painter.fillPath(continuousRoundedRect(tile, tile.width() * 0.225), green);
-    painter.setFont(QuickStyle::font(static_cast<int>(std::lround(tile.height() * 0.52)), QFont::DemiBold));
-    painter.setPen(Qt::white);
-    painter.drawText(tile, Qt::AlignCenter, QStringLiteral("舟"));
-}
-
-// The application's icon at 68 pt; decorative, so assistive tools pass over it.
-class ApplicationIcon : public QWidget {
-public:
-    ApplicationIcon() { setFixedSize(kIconSide, kIconSide); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        paintPlaceholderApplicationIcon(painter, rect());
-    }
-};
 
 // Writes `text` to the clipboard as plain text, the earlier content cleared first; true when the
 // clipboard reads back what was written.
@@ -92,7 +61,7 @@ AboutFeedbackView::AboutFeedbackView(AppModel &model, QWidget *parent) : QWidget
     auto *productRow = new QHBoxLayout(product);
     productRow->setContentsMargins(20, 20, 20, 20);
     productRow->setSpacing(16);
-    productRow->addWidget(new ApplicationIcon(), 0, Qt::AlignVCenter);
+    productRow->addWidget(new ApplicationIcon(m_model.host().application().icon(), kIconSide), 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout();
     names->setSpacing(6);
     names->addWidget(makeText(QStringLiteral("青禾小舟"), QuickStyle::font(20, QFont::DemiBold)));

@@ -39,6 +39,7 @@ KeysView::KeysView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(
     m_notesColumn = new QVBoxLayout(m_notes);
     m_notesColumn->setContentsMargins(0, 0, 0, 0);
     m_notesColumn->setSpacing(24);
+    m_notes->hide();
     column->addWidget(m_notes);
 
     column->addWidget(new InfoNote(

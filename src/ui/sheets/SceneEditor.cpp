@@ -16,6 +16,7 @@
 #include "ui/components/Slider.h"
 #include "ui/components/SymbolImage.h"
 #include "ui/components/Text.h"
+#include "ui/panel/PanelActions.h"
 #include "ui/sheets/SheetSupport.h"
 #include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
@@ -252,9 +253,11 @@ void SceneEditor::load(const SceneDefinition &scene) {
 QString SceneEditor::percent(double level) { return QString::number(saturatingInteger<int>(level * 100)) + QStringLiteral("%"); }
 
 std::vector<ActionDefinition> SceneEditor::matches(const QString &query, const QString &category) {
+    const QString needle = query.trimmed();
     std::vector<ActionDefinition> kept;
     for (const ActionDefinition &action : SceneCatalog::all()) {
-        if ((category == kAll || category == action.category) && action.matchesSearch(query)) kept.push_back(action);
+        if (category != kAll && category != action.category) continue;
+        if (needle.isEmpty() || matchesSearch(action, needle)) kept.push_back(action);
     }
     return kept;
 }

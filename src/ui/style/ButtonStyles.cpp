@@ -295,6 +295,59 @@ void RoundedActionButtonStyle::offerToButtons(QWidget *container, bool prominent
     styleButtons(container, shared(prominent), [](const QString &chosen) { return !chosen.isEmpty(); });
 }
 
+namespace {
+
+// Offers a style to every button that comes into a container, for as long as the container lives:
+// each widget is watched from when it joins, and a button is offered the style once it is
+// polished (made whole, not yet drawn); a button that joins already polished is offered it at once.
+class ButtonStyleOffer : public QObject {
+public:
+    ButtonStyleOffer(QWidget *container, bool prominent) : QObject(container), m_container(container), m_prominent(prominent) {
+        watch(container);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType()) watch(child);
+        } else if (event->type() == QEvent::Polish) {
+            offer(watched);
+        }
+        return false;
+    }
+
+private:
+    void watch(QObject *object) {
+        QList<QObject *> joined{object};
+        for (QWidget *inside : object->findChildren<QWidget *>()) joined.append(inside);
+        for (QObject *each : joined) {
+            each->installEventFilter(this);
+            // One made elsewhere and moved in gets no second polish.
+            if (static_cast<QWidget *>(each)->testAttribute(Qt::WA_WState_Polished)) offer(each);
+        }
+    }
+
+    void offer(QObject *object) {
+        auto *button = qobject_cast<QAbstractButton *>(object);
+        if (!button || (!qobject_cast<QPushButton *>(button) && !qobject_cast<QToolButton *>(button))) return;
+        if (!button->property(buttonStyleProperty).toString().isEmpty() || isInternalButton(button, m_container)) return;
+        button->setProperty(buttonStyleProperty, QStringLiteral("inherited"));
+        button->setStyle(RoundedActionButtonStyle::shared(m_prominent));
+        button->updateGeometry();
+    }
+
+    QWidget *m_container;
+    bool m_prominent;
+};
+
+} // namespace
+
+void RoundedActionButtonStyle::keepOfferingToButtons(QWidget *container, bool prominent) {
+    offerToButtons(container, prominent);
+    new ButtonStyleOffer(container, prominent);
+}
+
 qreal RoundedActionButtonStyle::height(ControlSize size) {
     switch (size) {
     case ControlSize::mini:

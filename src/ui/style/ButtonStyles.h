@@ -89,6 +89,9 @@ public:
     // button whose style a caller or a container further in chose (a sheet's default style under
     // its action bar's prominent buttons).
     static void offerToButtons(QWidget *container, bool prominent);
+    // Offers the style as `offerToButtons` does, now and to every button that comes into
+    // `container` later (rows and pages built anew), for the container's life.
+    static void keepOfferingToButtons(QWidget *container, bool prominent);
 
     static constexpr qreal radius = 8;
     static constexpr qreal horizontalPadding = 14;

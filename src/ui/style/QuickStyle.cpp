@@ -45,6 +45,14 @@ QColor hover(const QPalette &palette) {
     return withOpacity(primary(palette), 0.045);
 }
 
+QColor sidebar(const QPalette &palette) {
+    return appearance(palette) == Appearance::dark ? QColor(0x29, 0x28, 0x2c) : QColor(0xe3, 0xe2, 0xe6);
+}
+
+QColor unemphasizedSelection(const QPalette &palette) {
+    return appearance(palette) == Appearance::dark ? QColor(0x46, 0x46, 0x48) : QColor(0xd2, 0xd1, 0xd5);
+}
+
 QColor accent(const QPalette &palette) { return role(palette, QPalette::Highlight); }
 
 QColor secondary(const QPalette &palette) {

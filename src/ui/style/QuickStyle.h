@@ -31,6 +31,12 @@ QColor surface(const QPalette &palette);
 QColor border(const QPalette &palette);
 // The primary colour at opacity 0.045: the wash of a hovered button.
 QColor hover(const QPalette &palette);
+// The sidebar's material, stood in by an opaque colour per appearance (a Mac blends the desktop
+// behind the window into it).
+QColor sidebar(const QPalette &palette);
+// A selected row while its list does not have the keyboard focus (the Mac's unemphasised
+// selection): a neutral grey.
+QColor unemphasizedSelection(const QPalette &palette);
 
 // Colour words shared by every view.
 QColor accent(const QPalette &palette);

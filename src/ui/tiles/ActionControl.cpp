@@ -73,13 +73,16 @@ void ActionControl::follow() {
     }
 }
 
+QMenu *makeDetailsMenu(AppModel &model, const ActionDefinition &action, QWidget *owner) {
+    auto *menu = new QMenu(owner);
+    ApplicationStyle::apply(menu);
+    QAction *details = menu->addAction(QStringLiteral("说明与更多设置…"));
+    QObject::connect(details, &QAction::triggered, owner, [&model, action] { model.detail(action); });
+    return menu;
+}
+
 QMenu *ActionControl::contextMenu() {
-    if (!m_menu) {
-        m_menu = new QMenu(this);
-        ApplicationStyle::apply(m_menu);
-        QAction *details = m_menu->addAction(QStringLiteral("说明与更多设置…"));
-        connect(details, &QAction::triggered, this, [this] { m_model.detail(m_action); });
-    }
+    if (!m_menu) m_menu = makeDetailsMenu(m_model, m_action, this);
     return m_menu;
 }
 

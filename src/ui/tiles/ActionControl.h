@@ -16,6 +16,10 @@ class LimitedText;
 class QuickActionLabel;
 class QuickActionOperation;
 
+// The menu of an action's secondary click, belonging to `owner`: the one entry "说明与更多设置…",
+// which opens the action's details through the model.
+QMenu *makeDetailsMenu(AppModel &model, const ActionDefinition &action, QWidget *owner);
+
 // One action as a tile of the panel, on a card that lights up in the accent form while the
 // action's setting reads on. As a list row (`compact`): the label with its status line (none for a
 // choice, whose menu shows the value) and the operation control, at least 54 pt high. As a grid

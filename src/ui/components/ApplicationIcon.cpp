@@ -1,16 +1,28 @@
-#include "ui/panel/ApplicationIcon.h"
+#include "ui/components/ApplicationIcon.h"
 
 #include "ui/style/Shapes.h"
 
-#include <QGuiApplication>
-#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace vantermoor::ui {
 
-ApplicationIcon::ApplicationIcon(int side, QWidget *parent) : QWidget(parent) { setFixedSize(side, side); }
+ApplicationIcon::ApplicationIcon(const QByteArray &icon, int side, QWidget *parent) : QWidget(parent) {
+    setFixedSize(side, side);
+    if (icon.isEmpty()) return;
+    // A drawing (SVG: XML text) is kept as one, so that it is drawn sharp at any size; anything
+    // else is a picture.
+    if (icon.trimmed().startsWith('<')) {
+        auto drawing = std::make_unique<QSvgRenderer>(icon);
+        if (drawing->isValid()) m_drawing = std::move(drawing);
+        return;
+    }
+    m_picture = QImage::fromData(icon);
+}
+
+ApplicationIcon::~ApplicationIcon() = default;
 
 void ApplicationIcon::paintMark(QPainter &painter, const QRectF &rect) {
     painter.save();
@@ -40,13 +52,19 @@ void ApplicationIcon::paintMark(QPainter &painter, const QRectF &rect) {
 
 void ApplicationIcon::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QIcon icon = QGuiApplication::windowIcon();
-    if (!icon.isNull()) {
-        icon.paint(&painter, rect());
-        return;
+    if (m_drawing) {
+        m_drawing->render(&painter, QRectF(rect()));
+    } else if (!m_picture.isNull()) {
+        // Scaled down in one smooth step to the device's pixels, not by the painter's filter.
+        QImage scaled = m_picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(devicePixelRatioF());
+        const QSizeF shown = scaled.deviceIndependentSize();
+        painter.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), scaled);
+    } else {
+        paintMark(painter, rect());
     }
-    paintMark(painter, rect());
 }
 
 } // namespace vantermoor::ui
