@@ -681,6 +681,8 @@ const SceneRegistration editorFailed{QStringLiteral("sheet-scene-saveFailed"), 6
     const SheetMac mac = freshMac();
     // A folder where "Preferences.json" belongs.
     const QString file = mac.model().supportDirectory() + QStringLiteral("/Preferences.json");
+    // Once the model's first save has landed: a later one would find the folder and say so too.
+    spinUntil([file] { return QFileInfo(file).isFile(); });
     QFile::remove(file);
     QDir().mkpath(file + QStringLiteral("/inside"));
     mac.mac.whenReleased([file] { QDir(file).removeRecursively(); });
