@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -27,16 +28,31 @@ std::optional<QString> baseDirectory(platform::Host &host) {
     return std::nullopt;
 }
 
-// The status item's image: the template symbol at 18 × 18 points, drawn for a Retina screen.
-QImage statusImage() {
-    constexpr qreal side = 18;
+constexpr qreal kStatusSide = 18;
+
+// A transparent picture of the status item's 18 × 18 points, drawn for a Retina screen.
+QImage blankStatusImage() {
     constexpr qreal ratio = 2;
-    QImage image(QSize(side * ratio, side * ratio), QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(kStatusSide * ratio, kStatusSide * ratio), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
+    return image;
+}
+
+// The status item's image: the application's drawing "StatusIcon" from its resources, scaled to
+// the item; when the bundle has none that can be drawn, the template symbol.
+QImage statusImage(platform::Bundle &bundle) {
+    QImage image = blankStatusImage();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    ui::paintSymbol(painter, QRectF(1, 1, side - 2, side - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
+    if (const auto path = bundle.resourcePath(QStringLiteral("StatusIcon"), QStringLiteral("svg"), QString())) {
+        QSvgRenderer drawing(*path);
+        if (drawing.isValid()) {
+            drawing.render(&painter, QRectF(0, 0, kStatusSide, kStatusSide));
+            return image;
+        }
+    }
+    ui::paintSymbol(painter, QRectF(1, 1, kStatusSide - 2, kStatusSide - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
     return image;
 }
 
@@ -113,7 +129,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::createStatusItem() {
     m_item = m_host.statusBar().addItem(platform::statusitem::kSquareLength);
-    m_item->setImage(statusImage(), true);
+    m_item->setImage(statusImage(m_host.bundle()), true);
     m_item->setAccessibilityDescription(QStringLiteral("青禾小舟"));
     m_item->setToolTip(QStringLiteral("青禾小舟"));
     m_item->setAction([self = QPointer<AppDelegate>(this)](platform::MouseButton button) {
