@@ -28,35 +28,27 @@ std::optional<QString> baseDirectory(platform::Host &host) {
     return std::nullopt;
 }
 
-constexpr qreal kStatusSide = 18;
+} // namespace
 
-// A transparent picture of the status item's 18 × 18 points, drawn for a Retina screen.
-QImage blankStatusImage() {
+QImage AppDelegate::statusImage(platform::Bundle &bundle) {
+    std::optional<QString> path = bundle.resourcePath(QStringLiteral("StatusIcon"), QStringLiteral("svg"), QString());
+    QSvgRenderer drawing;
+    if (path && !drawing.load(*path)) path.reset();
+    constexpr qreal side = 18;
     constexpr qreal ratio = 2;
-    QImage image(QSize(kStatusSide * ratio, kStatusSide * ratio), QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(side * ratio, side * ratio), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    return image;
-}
-
-// The status item's image: the application's drawing "StatusIcon" from its resources, scaled to
-// the item; when the bundle has none that can be drawn, the template symbol.
-QImage statusImage(platform::Bundle &bundle) {
-    QImage image = blankStatusImage();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const auto path = bundle.resourcePath(QStringLiteral("StatusIcon"), QStringLiteral("svg"), QString())) {
-        QSvgRenderer drawing(*path);
-        if (drawing.isValid()) {
-            drawing.render(&painter, QRectF(0, 0, kStatusSide, kStatusSide));
-            return image;
-        }
+    if (path) {
+        drawing.render(&painter, QRectF(0, 0, side, side));
+    } else {
+        ui::paintSymbol(painter, QRectF(1, 1, side - 2, side - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
     }
-    ui::paintSymbol(painter, QRectF(1, 1, kStatusSide - 2, kStatusSide - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
+    painter.end();
     return image;
 }
-
-} // namespace
 
 // The settings window's page table holds the pages; the delegate passes its two lists.
 const std::vector<SettingsPage> &AppDelegate::workspacePages() { return ui::workspacePages(); }
