@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -28,8 +29,12 @@ std::optional<QString> baseDirectory(platform::Host &host) {
     return std::nullopt;
 }
 
-// The status item's image: the template symbol at 18 × 18 points, drawn for a Retina screen.
-QImage statusImage() {
+} // namespace
+
+QImage AppDelegate::statusImage(platform::Bundle &bundle) {
+    std::optional<QString> path = bundle.resourcePath(QStringLiteral("StatusIcon"), QStringLiteral("svg"), QString());
+    QSvgRenderer drawing;
+    if (path && !drawing.load(*path)) path.reset();
     constexpr qreal side = 18;
     constexpr qreal ratio = 2;
     QImage image(QSize(side * ratio, side * ratio), QImage::Format_ARGB32_Premultiplied);
@@ -37,11 +42,14 @@ QImage statusImage() {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    ui::paintSymbol(painter, QRectF(1, 1, side - 2, side - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
+    if (path) {
+        drawing.render(&painter, QRectF(0, 0, side, side));
+    } else {
+        ui::paintSymbol(painter, QRectF(1, 1, side - 2, side - 2), QStringLiteral("arrow.up.forward.square"), Qt::black);
+    }
+    painter.end();
     return image;
 }
-
-} // namespace
 
 // The settings window's page table holds the pages; the delegate passes its two lists.
 const std::vector<SettingsPage> &AppDelegate::workspacePages() { return ui::workspacePages(); }
@@ -145,7 +153,7 @@ void AppDelegate::releaseLaunchHold() {
 
 void AppDelegate::createStatusItem() {
     m_item = m_host.statusBar().addItem(platform::statusitem::kSquareLength);
-    m_item->setImage(statusImage(), true);
+    m_item->setImage(statusImage(m_host.bundle()), true);
     m_item->setAccessibilityDescription(QStringLiteral("青禾小舟"));
     m_item->setToolTip(QStringLiteral("青禾小舟"));
     m_item->setAction([self = QPointer<AppDelegate>(this)](platform::MouseButton button) {

@@ -109,6 +109,8 @@ public:
     void openPage(int tag);
     void closeWindow();
     void statusClick(std::optional<platform::MouseButton> button);
+    // The entries of the menu a right click on the status item pops up, added to `menu`.
+    void fillStatusMenu(QMenu &menu);
     // Whether the menu item is enabled now (the items whose target is the delegate).
     bool validateMenuItem(const QAction &item) const;
     void installMenu();
@@ -129,6 +131,9 @@ public:
     int pendingTasks() const { return m_pendingTasks; }
     // The palette the panel and the settings window are drawn with now.
     QPalette appearancePalette() const;
+    // The status item's template image, 18 × 18 points drawn for a Retina screen: the drawing
+    // "StatusIcon" among the bundle's resources, or the symbol when it has none that can be drawn.
+    static QImage statusImage(platform::Bundle &bundle);
 
 protected:
     // The local monitor: key presses and left clicks in this application's windows.

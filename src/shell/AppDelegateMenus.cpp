@@ -242,25 +242,29 @@ void AppDelegate::closeWindow() {
     if (m_settings && m_settings->isVisible()) m_settings->close();
 }
 
+void AppDelegate::fillStatusMenu(QMenu &menu) {
+    ui::ApplicationStyle::apply(&menu);
+    menu.setPalette(appearancePalette());
+    const auto add = [&menu, this](const QString &title, const QKeySequence &key, std::function<void()> command) {
+        QAction *action = menu.addAction(title);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, std::move(command));
+        return action;
+    };
+    add(QStringLiteral("打开快捷面板"), {}, [this] { openPanelMenu(); });
+    add(QStringLiteral("偏好设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettingsMenu(); });
+    QAction *updates = add(QStringLiteral("检查更新…"), {}, [this] { checkForUpdates(); });
+    updates->setProperty(kSelector, QStringLiteral("checkForUpdates"));
+    updates->setEnabled(validateMenuItem(*updates));
+    menu.addSeparator();
+    add(QStringLiteral("退出青禾小舟"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestTermination(); });
+}
+
 void AppDelegate::statusClick(std::optional<platform::MouseButton> button) {
     if (button == platform::MouseButton::Right) {
         // Built at each right click and never left attached, so a left click toggles the panel.
         QMenu menu;
-        ui::ApplicationStyle::apply(&menu);
-        menu.setPalette(appearancePalette());
-        const auto add = [&menu, this](const QString &title, const QKeySequence &key, std::function<void()> command) {
-            QAction *action = menu.addAction(title);
-            action->setShortcut(key);
-            connect(action, &QAction::triggered, this, std::move(command));
-            return action;
-        };
-        add(QStringLiteral("打开快捷面板"), {}, [this] { openPanelMenu(); });
-        add(QStringLiteral("偏好设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettingsMenu(); });
-        QAction *updates = add(QStringLiteral("检查更新…"), {}, [this] { checkForUpdates(); });
-        updates->setProperty(kSelector, QStringLiteral("checkForUpdates"));
-        updates->setEnabled(validateMenuItem(*updates));
-        menu.addSeparator();
-        add(QStringLiteral("退出青禾小舟"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestTermination(); });
+        fillStatusMenu(menu);
         m_item->popUpMenu(menu);
         return;
     }

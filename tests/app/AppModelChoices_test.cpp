@@ -29,7 +29,6 @@ using ::testing::IsEmpty;
 namespace {
 
 constexpr DisplayID kExternal = 2;
-const QString kPreviewPending = QStringLiteral("请先保留或恢复上一次分辨率预览");
 const QString kEnergyWaits = QStringLiteral("请等待当前操作完成，再设置能耗模式");
 const QStringList kVolumes{QStringLiteral("workspace"), QStringLiteral("volumes")};
 const QStringList kDisplays{QStringLiteral("displays"), QStringLiteral("list")};
@@ -317,23 +316,38 @@ TEST_F(AppModelChoicesTest, APreviewRevertsFifteenSecondsAfterThePublishedClockU
     EXPECT_EQ(externalMode(), 206);
 }
 
-TEST_F(AppModelChoicesTest, AFailedPreviewKeepsAnEarlierOneAndGivesItTheFullTimeAgain) {
+TEST_F(AppModelChoicesTest, APreviewWhileOneIsPendingIsRefusedAndAFailedOneStillHeldGetsTheFullTime) {
     // Nothing held: no token and no deadline.
     model->previewResolution(kExternal, 207);
     EXPECT_EQ(model->banner(), QStringLiteral("已经在使用所选分辨率"));
     EXPECT_FALSE(model->resolutionToken());
     EXPECT_FALSE(model->resolutionDeadline());
 
+    // Pending: a second preview is refused and the pending one keeps the time it has left.
+    model->setBanner(QString());
     const Date start = now;
     model->previewResolution(kExternal, 203);
     const auto earlier = model->resolutionToken();
     now = start + 10;
     model->previewResolution(kExternal, 206);
-    EXPECT_EQ(model->banner(), kPreviewPending);
+    EXPECT_EQ(model->banner(), QString());
     EXPECT_EQ(model->resolutionToken(), earlier);
+    EXPECT_EQ(model->displayModes().active(), earlier);
+    EXPECT_EQ(model->clock(), start);
+    EXPECT_EQ(model->resolutionDeadline(), start + 15);
+    EXPECT_EQ(externalMode(), 203);
+    model->restoreResolution();
+    ASSERT_EQ(externalMode(), 207);
+
+    // A switch that can be neither confirmed nor undone: the service still holds the preview, so
+    // it gets the full time and still reverts.
+    host->scriptCallFault(CallFault{QStringLiteral("displays.currentMode"), QString::number(kExternal), CallFaultKind::Fail, 0, 0, 2, 1});
+    model->previewResolution(kExternal, 203);
+    EXPECT_TRUE(model->banner().startsWith(QStringLiteral("分辨率切换结果未能确认；原模式也未能恢复："))) << model->banner().toStdString();
+    ASSERT_TRUE(model->resolutionToken());
+    EXPECT_EQ(model->resolutionToken(), model->displayModes().active());
     EXPECT_EQ(model->clock(), start + 10);
     EXPECT_EQ(model->resolutionDeadline(), start + 25);
-    EXPECT_EQ(externalMode(), 203);
 }
 
 TEST_F(AppModelChoicesTest, AFailedKeepLeavesThePreviewToRevertUnlessTheServiceDroppedIt) {

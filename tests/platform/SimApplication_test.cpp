@@ -1,8 +1,10 @@
 #include "platform/sim/SimHost.h"
 #include "platform/sim/SimStatusBar.h"
 #include "support/Async.h"
+#include "support/Rendering.h"
 #include "support/SimHostFixture.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QWidget>
 #include <QWindow>
@@ -97,6 +99,49 @@ TEST_F(SimApplicationTest, StatusItemsAreRecordedClickedAndPopTheirMenusOnce) {
     // Removing the item takes it off the bar.
     EXPECT_TRUE(host->statusItems().empty());
     EXPECT_FALSE(host->clickStatusItem(MouseButton::Left));
+}
+
+TEST_F(SimApplicationTest, AMirroredStatusButtonShowsTheMenuBarOfTheSystemAppearanceAsItChanges) {
+    const auto setDark = [&](bool dark) {
+        host->setPreference(platform::kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle"),
+                            dark ? std::optional(PreferenceValue::string(QStringLiteral("Dark"))) : std::nullopt);
+    };
+    setDark(true);
+    auto item = host->statusBar().addItem(platform::statusitem::kSquareLength);
+    item->setAccessibilityIdentifier(QStringLiteral("status"));
+    QImage square(36, 36, QImage::Format_ARGB32_Premultiplied);
+    square.setDevicePixelRatio(2);
+    square.fill(Qt::black);
+    item->setImage(square, true);
+    host->mirrorStatusItems();
+    QWidget *button = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<platform::sim::StatusMirror *>(window) && window->objectName() == QLatin1String("status")) button = window;
+    }
+    ASSERT_TRUE(button) << "no tray on the offscreen platform: the item shows as a floating button";
+    // A dark bar has a dark fill (at the button's corner) and white ink (the template image, at its
+    // centre); a light bar the other way round.
+    const auto showsDark = [&](bool dark) {
+        const QImage image = test::renderWidget(button);
+        const int fill = test::pixelAt(image, 1, 1).lightness();
+        const int ink = test::pixelAt(image, image.width() / 2, image.height() / 2).lightness();
+        return dark ? fill < 60 && ink == 255 : fill > 200 && ink < 40;
+    };
+    // Mirrored while the system is dark, then following it back to light and to dark again.
+    EXPECT_TRUE(showsDark(true));
+    for (const bool nowDark : {false, true}) {
+        setDark(nowDark);
+        EXPECT_TRUE(spinUntil([&] { return showsDark(nowDark); })) << (nowDark ? "dark" : "light");
+    }
+    // A title is written in the bar's ink too.
+    item->setImage(QImage(), false);
+    item->setTitle(QStringLiteral("验"));
+    const QImage titled = test::renderWidget(button);
+    int white = 0;
+    for (int y = 0; y < titled.height(); ++y) {
+        for (int x = 0; x < titled.width(); ++x) white += test::near(test::pixelAt(titled, x, y), Qt::white, 8);
+    }
+    EXPECT_GT(white, 10);
 }
 
 TEST_F(SimApplicationTest, OneProcessIsTheApplicationAndASecondLaunchAsksItToReopen) {

@@ -4,6 +4,7 @@
 
 #include "ui/style/QuickStyle.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -66,6 +67,46 @@ TEST_F(AppDelegateTest, LaunchBuildsTheStatusItemAndBothWindowsAndOpensTheSettin
     EXPECT_EQ(timers.running(std::chrono::seconds(4)), 1u);
     EXPECT_EQ(timers.running(std::chrono::seconds(1)), 1u);
     EXPECT_TRUE(appModel().updater().canProceed);
+}
+
+TEST_F(AppDelegateTest, TheStatusItemShowsTheBundlesStatusIconAsATemplateAndElseTheSymbol) {
+    const QString drawing = host->folder() + QStringLiteral("/bundle/Contents/Resources/StatusIcon.svg");
+    // What the item showed for each content of the drawing's file (none: no file).
+    const auto launchedWith = [&](const std::optional<QByteArray> &content) {
+        QFile::remove(drawing);
+        if (content) {
+            QFile file(drawing);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*content);
+        }
+        launch();
+        const auto item = host->statusItems().front();
+        EXPECT_TRUE(item.isTemplate);
+        EXPECT_EQ(item.imageSize, QSize(18, 18));
+        EXPECT_EQ(item.image.size(), QSize(36, 36)) << "drawn for a Retina screen";
+        EXPECT_EQ(item.accessibilityDescription, QStringLiteral("青禾小舟"));
+        EXPECT_TRUE(settle());
+        delegate.reset();
+        return item.image;
+    };
+    QFile seeded(drawing);
+    ASSERT_TRUE(seeded.open(QIODevice::ReadOnly)) << "the bundle carries the product's drawing";
+    const QByteArray artwork = seeded.readAll();
+    seeded.close();
+
+    // A drawing of the item's size filled on its left half: scaled to the item, not cropped.
+    const QImage half = launchedWith(QByteArrayLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9" viewBox="0 0 9 9"><rect width="4.5" height="9"/></svg>)"));
+    EXPECT_EQ(qAlpha(half.pixel(4, 30)), 255);
+    EXPECT_EQ(qAlpha(half.pixel(31, 4)), 0);
+    const QImage symbol = launchedWith(std::nullopt);
+    EXPECT_EQ(launchedWith(QByteArrayLiteral("no drawing")), symbol);
+    const QImage product = launchedWith(artwork);
+    EXPECT_NE(product, symbol);
+    // The boat's hull spans the middle of the bottom; the top corners stay clear.
+    EXPECT_EQ(qAlpha(product.pixel(18, 27)), 255);
+    EXPECT_EQ(qAlpha(product.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(product.pixel(34, 1)), 0);
 }
 
 TEST_F(AppDelegateTest, AnAcceptanceTestBundleMarksTheStatusItemAndOnlyAStringNamesTheDataFolder) {

@@ -1,17 +1,87 @@
 #include "support/DelegateFixture.h"
 
 #include "platform/sim/SimStatusBar.h"
+#include "ui/style/KeyEquivalents.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
+#include <QTextItem>
 
 namespace vantermoor::testing {
 namespace {
 
 using platform::ActivationPolicy;
 using platform::MouseButton;
+
+// A paint device that keeps the texts drawn on it, each with where its baseline starts.
+class DrawnTexts final : public QPaintDevice {
+public:
+    struct Run {
+        QString text;
+        QPointF at;
+    };
+
+    explicit DrawnTexts(QSize size) : m_size(size), m_engine(m_runs) {}
+    ~DrawnTexts() override = default;
+
+    const std::vector<Run> &runs() const { return m_runs; }
+    const Run *find(const QString &text) const {
+        for (const Run &run : m_runs) {
+            if (run.text == text) return &run;
+        }
+        return nullptr;
+    }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 72;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(std::vector<Run> &runs) : QPaintEngine(AllFeatures), m_runs(runs) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override { m_runs.push_back({item.text(), painter()->deviceTransform().map(at)}); }
+        Type type() const override { return User; }
+
+    private:
+        std::vector<Run> &m_runs;
+    };
+
+    QSize m_size;
+    std::vector<Run> m_runs;
+    mutable Engine m_engine;
+};
 
 class MenusTest : public DelegateFixture {
 protected:
@@ -26,7 +96,7 @@ protected:
                 if (action->isSeparator()) {
                     table << QStringLiteral("-");
                 } else {
-                    const QString key = action->shortcut().toString(QKeySequence::PortableText);
+                    const QString key = ui::macKeyEquivalentText(action->shortcut());
                     table << (key.isEmpty() ? action->text() : action->text() + QLatin1Char(' ') + key);
                 }
             }
@@ -47,21 +117,20 @@ protected:
 
 TEST_F(MenusTest, TheMainMenuHoldsItsSixMenusWithTheirKeyEquivalents) {
     launch();
-    // Qt's Control is the Mac's Command key, its Meta the Control key.
     EXPECT_EQ(menuTable(), (QStringList{
                                QStringLiteral("# 青禾小舟"), QStringLiteral("关于青禾小舟"), QStringLiteral("检查更新…"),
-                               QStringLiteral("偏好设置… Ctrl+,"), QStringLiteral("-"), QStringLiteral("隐藏青禾小舟 Ctrl+H"),
-                               QStringLiteral("隐藏其他 Ctrl+Alt+H"), QStringLiteral("全部显示"), QStringLiteral("-"),
-                               QStringLiteral("退出青禾小舟 Ctrl+Q"),
-                               QStringLiteral("# 文件"), QStringLiteral("关闭窗口 Ctrl+W"),
-                               QStringLiteral("# 编辑"), QStringLiteral("撤销 Ctrl+Z"), QStringLiteral("重做 Ctrl+Shift+Z"),
-                               QStringLiteral("剪切 Ctrl+X"), QStringLiteral("复制 Ctrl+C"), QStringLiteral("粘贴 Ctrl+V"),
-                               QStringLiteral("全选 Ctrl+A"),
-                               QStringLiteral("# 显示"), QStringLiteral("按钮管理 Ctrl+1"), QStringLiteral("青禾场景 Ctrl+2"),
-                               QStringLiteral("快捷键 Ctrl+3"), QStringLiteral("通用与外观 Ctrl+4"), QStringLiteral("权限与兼容 Ctrl+5"),
-                               QStringLiteral("版本与反馈 Ctrl+6"),
-                               QStringLiteral("# 窗口"), QStringLiteral("最小化 Ctrl+M"), QStringLiteral("缩放"),
-                               QStringLiteral("进入全屏幕 Meta+Ctrl+F"), QStringLiteral("-"), QStringLiteral("前置全部窗口"),
+                               QStringLiteral("偏好设置… ⌘,"), QStringLiteral("-"), QStringLiteral("隐藏青禾小舟 ⌘H"),
+                               QStringLiteral("隐藏其他 ⌥⌘H"), QStringLiteral("全部显示"), QStringLiteral("-"),
+                               QStringLiteral("退出青禾小舟 ⌘Q"),
+                               QStringLiteral("# 文件"), QStringLiteral("关闭窗口 ⌘W"),
+                               QStringLiteral("# 编辑"), QStringLiteral("撤销 ⌘Z"), QStringLiteral("重做 ⇧⌘Z"),
+                               QStringLiteral("剪切 ⌘X"), QStringLiteral("复制 ⌘C"), QStringLiteral("粘贴 ⌘V"),
+                               QStringLiteral("全选 ⌘A"),
+                               QStringLiteral("# 显示"), QStringLiteral("按钮管理 ⌘1"), QStringLiteral("青禾场景 ⌘2"),
+                               QStringLiteral("快捷键 ⌘3"), QStringLiteral("通用与外观 ⌘4"), QStringLiteral("权限与兼容 ⌘5"),
+                               QStringLiteral("版本与反馈 ⌘6"),
+                               QStringLiteral("# 窗口"), QStringLiteral("最小化 ⌘M"), QStringLiteral("缩放"),
+                               QStringLiteral("进入全屏幕 ⌃⌘F"), QStringLiteral("-"), QStringLiteral("前置全部窗口"),
                                QStringLiteral("# 帮助"), QStringLiteral("青禾小舟帮助"),
                            }));
     for (int tag = 0; tag < 6; ++tag) EXPECT_EQ(delegate->menuAction(QStringLiteral("openPage:"), tag)->data().toInt(), tag);
@@ -206,6 +275,28 @@ TEST_F(MenusTest, ARightClickPopsTheStatusMenuUpAndLeavesTheLeftClickToThePanel)
     EXPECT_FALSE(panelShown());
     host->clickStatusItem(MouseButton::Left);
     EXPECT_TRUE(panelShown());
+
+    // Its key equivalents are drawn as a Mac writes them: the keys in a left-aligned column, the
+    // modifier symbols right-aligned against it.
+    std::unique_ptr<DrawnTexts> drawn;
+    host->setStatusMenuHandler([&](QMenu &menu) {
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        drawn = std::make_unique<DrawnTexts>(menu.size());
+        menu.render(drawn.get());
+    });
+    host->clickStatusItem(MouseButton::Right);
+    ASSERT_TRUE(drawn);
+    const auto *comma = drawn->find(QStringLiteral(","));
+    const auto *q = drawn->find(QStringLiteral("Q"));
+    ASSERT_TRUE(comma && q);
+    EXPECT_EQ(comma->at.x(), q->at.x());
+    int commands = 0;
+    for (const auto &run : drawn->runs()) {
+        EXPECT_FALSE(run.text.contains(QLatin1String("Ctrl"))) << run.text.toStdString();
+        commands += run.text == QStringLiteral("⌘") ? 1 : 0;
+    }
+    EXPECT_EQ(commands, 2);
 
     // Choosing an entry runs its command; the menu is never left attached.
     host->setStatusMenuHandler([](QMenu &menu) { menu.actions().at(1)->trigger(); });

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace vantermoor::testing {
@@ -40,7 +41,7 @@ protected:
         window->resize(720, 560);
         presenter = new ui::SheetPresenter(*model, *window, QStringLiteral("settings"), [this](AppModel &shown, const SheetRoute &route) {
             ++sheetsMade;
-            return ui::RouteSheet::make(shown, route);
+            return makeSheet ? makeSheet(shown, route) : ui::RouteSheet::make(shown, route);
         });
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -93,6 +94,8 @@ protected:
         return addresses;
     }
 
+    // Makes the sheets in place of `RouteSheet::make` when set (a sheet given other time-outs).
+    std::function<QWidget *(AppModel &, const SheetRoute &)> makeSheet;
     // The model's settings.
     std::shared_ptr<MemoryGateway> memory;
     std::unique_ptr<QWidget> window;

@@ -79,8 +79,8 @@ TEST_F(RouteSheetTest, EachRouteIsFramedAtItsWidthWithItsContent) {
         bool content;  // the route shows content above the feedback bar
     };
     const Case cases[] = {
-        {SheetRoute::scene(std::nullopt), 620, false},
-        {SheetRoute::scene(QStringLiteral("no-such-scene")), 620, false},
+        {SheetRoute::scene(std::nullopt), 620, true},
+        {SheetRoute::scene(QStringLiteral("no-such-scene")), 620, true},
         {SheetRoute::detail(QStringLiteral("dark")), 520, true},
         {SheetRoute::detail(QStringLiteral("awake")), 520, true},
         {SheetRoute::detail(QStringLiteral("custom-1")), 520, false},
@@ -89,7 +89,10 @@ TEST_F(RouteSheetTest, EachRouteIsFramedAtItsWidthWithItsContent) {
         {SheetRoute::disks(), 520, true},
         {SheetRoute::confirmClipboard(), 520, true},
         {SheetRoute::cleanPermission(), 520, true},
-        {SheetRoute::trash(), 520, false},
+        {SheetRoute::trash(), 520, true},
+        {SheetRoute::caches(), 520, true},
+        {SheetRoute::energy(), 520, true},
+        {SheetRoute::resolution(), 520, true},
         {SheetRoute::help(), 520, true},
         {SheetRoute::focusInstall(), 520, true},
     };
@@ -269,6 +272,11 @@ TEST_F(RouteSheetTest, EscapeAndTheCloseCommandCloseEverySheetAndReturnAnswersOn
         {SheetRoute::focusInstall(), QString()},
         {SheetRoute::devices(), QString()},
         {SheetRoute::disks(), QString()},
+        {SheetRoute::trash(), QString()},
+        {SheetRoute::caches(), QString()},
+        {SheetRoute::energy(), QString()},
+        {SheetRoute::resolution(), QString()},
+        {SheetRoute::scene(QStringLiteral("reading")), QStringLiteral("保存场景")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.route.id().toStdString());

@@ -360,9 +360,9 @@ public:
     // preview is already pending.
     void chooseResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Switches the display for this session; it reverts 15 seconds after `clock` unless kept.
-    // Refused silently while shutting down, whose restore has already run. While a preview is
-    // pending the display-mode service refuses a second one (the banner says so) and the pending
-    // preview gets its full time again.
+    // Refused silently while shutting down, whose restore has already run, and while a preview is
+    // pending, which keeps its deadline. A failed preview the display-mode service still holds
+    // gets the full time again.
     void previewResolution(platform::DisplayID displayID, std::int32_t modeID);
     // Reverts the resolution preview in progress.
     void restoreResolution();

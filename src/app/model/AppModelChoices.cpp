@@ -172,8 +172,9 @@ void AppModel::chooseResolution(platform::DisplayID displayID, std::int32_t mode
 }
 
 void AppModel::previewResolution(platform::DisplayID displayID, std::int32_t modeID) {
-    // Shut-down has restored any preview already; a new one would outlive the process.
-    if (m_shuttingDown) return;
+    // Shut-down has restored any preview already; a new one would outlive the process. A pending
+    // preview is kept or restored first, and keeps the time it has left.
+    if (m_shuttingDown || m_resolutionToken) return;
     try {
         setResolutionToken(m_displayModes.preview(displayID, modeID));
         startResolutionDeadline();

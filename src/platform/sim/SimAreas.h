@@ -414,10 +414,11 @@ private:
 
 // The status items of this process. A person sees them only once they are mirrored (the
 // application's entry asks for it): each item then shows as a tray icon where this machine has a
-// tray, else as a small button floating at the right end of the top of the screen.
+// tray, else as a small button floating at the right end of the top of the screen, in the menu
+// bar's look of the system appearance, which it follows as it changes.
 class SimStatusBar final : public StatusBar {
 public:
-    explicit SimStatusBar(SimScreens &screens);
+    SimStatusBar(SimScreens &screens, Application &application);
     ~SimStatusBar() override;
 
     std::unique_ptr<StatusItem> addItem(double length) override;
@@ -429,6 +430,7 @@ public:
 
 private:
     std::shared_ptr<Registry> m_registry;
+    Application &m_application;
 };
 
 // The tool paths the system's services run, each mapped to the host's own simulated tool; every

@@ -29,13 +29,14 @@ const QStringList kToolNames{QStringLiteral("defaults"), QStringLiteral("killall
 
 // The companion shortcut the application ships.
 const QString kShortcutResource = QStringLiteral("bundle/Contents/Resources/Shortcuts/青禾小舟勿扰开关.shortcut");
-// The application's icon, which the bundle's information dictionary names: the product's artwork
-// (resources/AppIcon.svg), compiled into the host.
-const QString kIconResource = QStringLiteral("bundle/Contents/Resources/AppIcon.svg");
+// The product's artwork in the application's resources, compiled into the host from resources/:
+// the icon, which the bundle's information dictionary names, and the status item's image
+// "StatusIcon".
+const QStringList kArtworkFiles{QStringLiteral("AppIcon.svg"), QStringLiteral("StatusIcon.svg")};
 
-QByteArray iconArtwork() {
-    QFile artwork(QStringLiteral(":/bundle/AppIcon.svg"));
-    return artwork.open(QIODevice::ReadOnly) ? artwork.readAll() : QByteArray();
+QByteArray artwork(const QString &file) {
+    QFile compiled(QStringLiteral(":/bundle/") + file);
+    return compiled.open(QIODevice::ReadOnly) ? compiled.readAll() : QByteArray();
 }
 
 void makeFolder(const QString &path) {
@@ -95,7 +96,7 @@ SimHost::SimHost(const QString &folder, const QString &toolExecutable) : m_store
     m_screens = std::make_unique<SimScreens>(m_store);
     m_systemSound = std::make_unique<SimSystemSound>();
     m_windows = std::make_unique<SimWindows>(m_store, *m_screens);
-    m_statusBar = std::make_unique<SimStatusBar>(*m_screens);
+    m_statusBar = std::make_unique<SimStatusBar>(*m_screens, *m_application);
 }
 
 SimHost::~SimHost() = default;
@@ -118,7 +119,7 @@ void SimHost::prepareFolder(const QString &toolExecutable) {
     makeFolder(root + QStringLiteral("/home/Library/Application Support"));
     writeIfMissing(assertionsFile(root), QByteArrayLiteral("{\"data\":[{\"storeAssertionRecords\":[]}]}\n"));
     writeIfMissing(root + QLatin1Char('/') + kShortcutResource, QByteArrayLiteral("The companion shortcut of the simulated application.\n"));
-    writeIfMissing(root + QLatin1Char('/') + kIconResource, iconArtwork());
+    for (const QString &file : kArtworkFiles) writeIfMissing(root + QStringLiteral("/bundle/Contents/Resources/") + file, artwork(file));
 }
 
 PreferenceDomains &SimHost::preferenceDomains() { return *m_preferences; }
@@ -270,6 +271,7 @@ std::vector<SimHost::StatusItemRecord> SimHost::statusItems() const {
         record.hasImage = !item->image.isNull();
         record.isTemplate = item->isTemplate;
         record.imageSize = (QSizeF(item->image.size()) / (item->image.isNull() ? 1.0 : item->image.devicePixelRatio())).toSize();
+        record.image = item->image;
         record.title = item->title;
         record.toolTip = item->toolTip;
         record.accessibilityDescription = item->accessibilityDescription;

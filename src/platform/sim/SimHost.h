@@ -5,6 +5,7 @@
 #include "platform/sim/StateStore.h"
 #include "platform/sim/ToolRuns.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -180,6 +181,7 @@ public:
         bool hasImage = false;
         bool isTemplate = false;
         QSize imageSize;
+        QImage image;
         QString title;
         QString toolTip;
         QString accessibilityDescription;

@@ -92,8 +92,18 @@ QAccessibleInterface *accessibleMirror(const QString &, QObject *object) {
     return nullptr;
 }
 
-// The text colour of a menu bar over this machine's desktop.
-QColor barInk() { return QColor(0x1d, 0x1d, 0x1f); }
+// A menu bar over this machine's desktop: its translucent fill, its ink (the text and template
+// images) and the highlight under the pointer.
+struct BarLook {
+    QColor fill;
+    QColor ink;
+    QColor hover;
+};
+
+BarLook barLook(Application::Appearance appearance) {
+    if (appearance == Application::Appearance::Dark) return {QColor(0x25, 0x25, 0x27, 235), Qt::white, QColor(255, 255, 255, 46)};
+    return {QColor(246, 246, 246, 235), QColor(0x1d, 0x1d, 0x1f), QColor(0, 0, 0, 26)};
+}
 
 } // namespace
 
@@ -133,11 +143,19 @@ void SimStatusBar::Registry::mirror(const std::shared_ptr<Item> &item) {
         return;
     }
     item->button = new StatusMirror(item, mainScreen);
+    item->button->setAppearance(appearance);
     item->button->refresh();
     item->button->show();
 }
 
-SimStatusBar::SimStatusBar(SimScreens &screens) : m_registry(std::make_shared<Registry>()) {
+void SimStatusBar::Registry::setAppearance(Application::Appearance now) {
+    appearance = now;
+    for (const auto &item : items) {
+        if (item->button) item->button->setAppearance(now);
+    }
+}
+
+SimStatusBar::SimStatusBar(SimScreens &screens, Application &application) : m_registry(std::make_shared<Registry>()), m_application(application) {
     m_registry->mainScreen = [&screens]() -> std::optional<QRect> {
         const std::vector<QRect> frames = screens.frames();
         if (frames.empty()) return std::nullopt;
@@ -158,6 +176,11 @@ std::unique_ptr<StatusItem> SimStatusBar::addItem(double length) {
 void SimStatusBar::mirror() {
     if (m_registry->mirrored) return;
     m_registry->mirrored = true;
+    // The menu bar is drawn in the system appearance, whichever the application itself shows.
+    m_registry->appearance = m_application.systemAppearance();
+    m_application.observeSystemAppearance([weak = std::weak_ptr<Registry>(m_registry)](Application::Appearance now) {
+        if (const auto registry = weak.lock()) registry->setAppearance(now);
+    });
     for (const auto &item : m_registry->items) m_registry->mirror(item);
 }
 
@@ -200,15 +223,22 @@ void StatusMirror::refresh() {
     update();
 }
 
+void StatusMirror::setAppearance(Application::Appearance appearance) {
+    if (appearance == m_appearance) return;
+    m_appearance = appearance;
+    update();
+}
+
 void StatusMirror::paintEvent(QPaintEvent *) {
     const auto item = m_item.lock();
+    const BarLook look = barLook(m_appearance);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(246, 246, 246, 235));
+    painter.fillRect(rect(), look.fill);
     if (!item) return;
     if (underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 26));
+        painter.setBrush(look.hover);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 4, 4);
     }
     if (!item->image.isNull()) {
@@ -217,14 +247,14 @@ void StatusMirror::paintEvent(QPaintEvent *) {
             // A template image is drawn in the bar's ink; only its alpha counts.
             QPainter tint(&image);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(image.rect(), barInk());
+            tint.fillRect(image.rect(), look.ink);
         }
         const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
         const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
         painter.drawImage(target, image);
         return;
     }
-    painter.setPen(barInk());
+    painter.setPen(look.ink);
     QFont font = painter.font();
     font.setPixelSize(13);
     painter.setFont(font);

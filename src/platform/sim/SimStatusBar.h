@@ -45,12 +45,16 @@ struct SimStatusBar::Item {
 struct SimStatusBar::Registry {
     std::list<std::shared_ptr<Item>> items;
     bool mirrored = false;
+    // The system appearance the mirrors show the menu bar in, followed while they show.
+    Application::Appearance appearance = Application::Appearance::Light;
     // Runs in place of showing a popped-up menu (tests choose an entry here).
     std::function<void(QMenu &menu)> menuHandler;
     // The simulated main screen's frame, whose menu bar the items sit in.
     std::function<std::optional<QRect>()> mainScreen;
 
     void mirror(const std::shared_ptr<Item> &item);
+    // The mirrors take the appearance.
+    void setAppearance(Application::Appearance now);
 };
 
 // The button that stands for a status item on this machine's desktop: as high as a menu bar,
@@ -62,6 +66,9 @@ public:
     StatusMirror(std::weak_ptr<SimStatusBar::Item> item, std::function<std::optional<QRect>()> mainScreen);
 
     void refresh();
+    // The menu bar's look: a dark bar with white ink, or a light one with dark ink.
+    void setAppearance(Application::Appearance appearance);
+    Application::Appearance appearance() const { return m_appearance; }
     // The button's action for a click of that mouse button.
     void press(MouseButton button);
 
@@ -72,6 +79,7 @@ protected:
 private:
     std::weak_ptr<SimStatusBar::Item> m_item;
     std::function<std::optional<QRect>()> m_mainScreen;
+    Application::Appearance m_appearance = Application::Appearance::Light;
 };
 
 // The titles of a menu's entries, a separator as "-", a disabled entry marked "(disabled)".

@@ -50,7 +50,43 @@ qreal CheckBox::boxSide(ControlSize size) {
     return 14;
 }
 
+void CheckBox::setLabelFont(const QFont &font) {
+    m_labelFont = font;
+    updateGeometry();
+    update();
+}
+
+void CheckBox::setDetail(const QString &detail) {
+    m_detail = detail;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(!detail.isEmpty());
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QFont CheckBox::detailFont() const { return QuickStyle::font(11); }
+
+qreal CheckBox::textLeft() const {
+    qreal x = boxSide(controlSize(this)) + spacing;
+    if (!m_symbol.isEmpty()) x += symbolSide(labelFont().pixelSize()) + symbolSpacing;
+    return x;
+}
+
+qreal CheckBox::labelHeight() const { return std::max(boxSide(controlSize(this)), QFontMetricsF(labelFont()).height()); }
+
+qreal CheckBox::detailHeight(qreal width) const {
+    if (m_detail.isEmpty()) return 0;
+    const QRectF bounds = QFontMetricsF(detailFont()).boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, m_detail);
+    return detailSpacing + bounds.height();
+}
+
+int CheckBox::heightForWidth(int width) const {
+    return static_cast<int>(std::ceil(labelHeight() + detailHeight(width - textLeft())));
+}
+
 QFont CheckBox::labelFont() const {
+    if (m_labelFont) return *m_labelFont;
     switch (controlSize(this)) {
     case ControlSize::mini:
         return QuickStyle::font(9);
@@ -65,7 +101,9 @@ QFont CheckBox::labelFont() const {
 
 QRectF CheckBox::boxRect() const {
     const qreal side = boxSide(controlSize(this));
-    return QRectF(0, (height() - side) / 2, side, side);
+    // Beside the label's line when a detail follows it.
+    const qreal line = m_detail.isEmpty() ? height() : labelHeight();
+    return QRectF(0, (line - side) / 2, side, side);
 }
 
 QSize CheckBox::sizeHint() const {
@@ -75,6 +113,13 @@ QSize CheckBox::sizeHint() const {
     qreal width = box;
     if (!m_symbol.isEmpty()) width += spacing + symbolSide(font.pixelSize());
     if (!m_label.isEmpty()) width += (m_symbol.isEmpty() ? spacing : symbolSpacing) + metrics.horizontalAdvance(m_label);
+    if (!m_detail.isEmpty()) {
+        // A long detail asks for a line of a readable length and wraps beyond it.
+        const qreal detail = std::min<qreal>(QFontMetricsF(detailFont()).horizontalAdvance(m_detail), 320);
+        width = std::max(width, textLeft() + detail);
+        const int wide = static_cast<int>(std::ceil(width));
+        return QSize(wide, heightForWidth(wide));
+    }
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(box, metrics.height()))));
 }
 
@@ -119,18 +164,25 @@ void CheckBox::paintEvent(QPaintEvent *) {
 
         const QFont font = labelFont();
         const QColor text = QuickStyle::primary(colours);
+        const qreal line = m_detail.isEmpty() ? height() : labelHeight();
         qreal x = box.right() + spacing;
         if (!m_symbol.isEmpty()) {
             const qreal glyph = symbolSide(font.pixelSize());
-            paintSymbol(layer, QRectF(x, height() / 2.0 - glyph / 2, glyph, glyph), m_symbol, text);
+            paintSymbol(layer, QRectF(x, line / 2.0 - glyph / 2, glyph, glyph), m_symbol, text);
             x += glyph + symbolSpacing;
         }
         if (!m_label.isEmpty()) {
             layer.setFont(font);
             layer.setPen(text);
-            const QRectF area(x, 0, std::max<qreal>(0, width() - x), height());
+            const QRectF area(x, 0, std::max<qreal>(0, width() - x), line);
             const QString shown = QFontMetricsF(font).elidedText(m_label, Qt::ElideRight, area.width() + 0.5);
             layer.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        }
+        if (!m_detail.isEmpty()) {
+            layer.setFont(detailFont());
+            layer.setPen(toneColor(colours, Tone::secondary));
+            layer.drawText(QRectF(x, line + detailSpacing, std::max<qreal>(0, width() - x), height() - line - detailSpacing),
+                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_detail);
         }
     });
 }

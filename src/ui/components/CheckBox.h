@@ -2,12 +2,16 @@
 
 #include "ui/components/HoverButton.h"
 
+#include <optional>
+
 namespace vantermoor::ui {
 
 // The Mac checkbox: a small rounded box, white (or a dark grey) with a hairline when off, filled
 // with the accent colour and a white check when on, then an optional symbol and the label. The
 // label is shown verbatim (a single "&" is a character, not a mnemonic) in 13 pt, 11 pt at the
-// small and 9 pt at the mini control size; the whole width takes clicks.
+// small and 9 pt at the mini control size, unless its owner gives it a font of its own; the whole
+// width takes clicks. A checkbox may carry a line of detail under its label (11 pt, secondary,
+// wrapping onto as many lines as it needs); the box then stands beside the label's line.
 //
 // It toggles itself on a click or Space, emitting `toggled` and `clicked` as any checkable button
 // does; `setCheckedSilently` changes the state without a signal (for an owner mirroring its own
@@ -22,6 +26,13 @@ public:
     void setLabel(const QString &label);
     QString symbol() const { return m_symbol; }
 
+    // The label's font in place of the control size's.
+    void setLabelFont(const QFont &font);
+    QString detail() const { return m_detail; }
+    // An empty detail hides its line.
+    void setDetail(const QString &detail);
+    static constexpr qreal detailSpacing = 4;
+
     // Sets the state without emitting `toggled`, `clicked` or `checkStateChanged`.
     void setCheckedSilently(bool checked);
 
@@ -35,6 +46,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return !m_detail.isEmpty(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,8 +56,15 @@ protected:
 
 private:
     QFont labelFont() const;
+    QFont detailFont() const;
+    // Where the label starts.
+    qreal textLeft() const;
+    qreal labelHeight() const;
+    qreal detailHeight(qreal width) const;
     QString m_label;
     QString m_symbol;
+    QString m_detail;
+    std::optional<QFont> m_labelFont;
 };
 
 } // namespace vantermoor::ui

@@ -2,7 +2,6 @@
 
 #include "app/model/AppModel.h"
 #include "ui/components/InfoNote.h"
-#include "ui/components/ProgressIndicator.h"
 #include "ui/components/RowDivider.h"
 #include "ui/components/SettingsGroup.h"
 #include "ui/components/SheetActions.h"
@@ -33,36 +32,6 @@ const QString kBluetoothList = QStringLiteral("bluetooth-list");
 const QString kBluetooth = QStringLiteral("bluetooth");
 
 QLabel *sectionCaption(const QString &text) { return makeText(text, QuickStyle::font(12, QFont::Medium)); }
-
-// A scroll view as tall as its content, up to a limit beyond which the content scrolls.
-class CappedScroll : public QScrollArea {
-public:
-    explicit CappedScroll(int limit) : m_limit(limit) {
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        viewport()->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), std::min(m_limit, widget() ? widget()->sizeHint().height() : 0)); }
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-private:
-    int m_limit;
-};
-
-// Old rows go once the event that replaced them is over: the click of one of them may be what
-// changed the list.
-template <typename Row>
-void dropRows(QList<Row *> &rows) {
-    for (Row *row : std::as_const(rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows.clear();
-}
 
 } // namespace
 
@@ -190,18 +159,12 @@ QWidget *DevicesSheet::bluetoothSection() {
     header->addWidget(m_showBluetooth);
     column->addLayout(header);
 
-    m_loading = new QWidget();
-    auto *loading = new QHBoxLayout(m_loading);
-    loading->setContentsMargins(0, 0, 0, 0);
-    loading->setSpacing(6);
-    auto *spinner = new ProgressIndicator();
-    loading->addWidget(spinner);
-    loading->addWidget(makeText(QStringLiteral("正在读取…"), QuickStyle::font(11), Tone::secondary));
-    loading->addStretch(1);
-    setControlSize(m_loading, ControlSize::small);
+    m_loading = progressLine(QStringLiteral("正在读取…"));
     column->addWidget(m_loading);
 
-    m_bluetoothScroll = new CappedScroll(bluetoothListMaximumHeight);
+    m_bluetoothScroll = new SheetScroll(bluetoothListMaximumHeight);
+    // A card scrolled under the view's edge keeps its rounded corners.
+    roundCorners(m_bluetoothScroll, Surface::radius);
     column->addWidget(m_bluetoothScroll);
 
     m_bluetoothNote = new InfoNote(QString(), QStringLiteral("info.circle"), false);

@@ -3,10 +3,15 @@
 #include "app/model/AppModel.h"
 #include "ui/components/FeedbackBar.h"
 #include "ui/sheets/ActionDetailSheet.h"
+#include "ui/sheets/CacheCleanupSheet.h"
 #include "ui/sheets/DNDSetupSheet.h"
 #include "ui/sheets/DevicesSheet.h"
 #include "ui/sheets/DisksSheet.h"
+#include "ui/sheets/EnergySheet.h"
+#include "ui/sheets/ResolutionSheet.h"
 #include "ui/sheets/RoutePanels.h"
+#include "ui/sheets/SceneEditor.h"
+#include "ui/sheets/TrashSheet.h"
 #include "ui/style/ButtonStyles.h"
 #include "ui/style/QuickStyle.h"
 
@@ -41,17 +46,28 @@ QWidget *RouteSheet::makeContent(AppModel &model, const SheetRoute &route) {
     case Case::focusInstall:
         return new DNDSetupSheet(model, route);
     case Case::scene:
+        return new SceneEditor(model, route);
     case Case::trash:
+        return new TrashSheet(model, route);
     case Case::caches:
+        return new CacheCleanupSheet(model, route);
     case Case::energy:
+        return new EnergySheet(model, route);
     case Case::resolution:
-        return nullptr;
+        return new ResolutionSheet(model, route);
     }
     return nullptr;
 }
 
 RouteSheet::RouteSheet(AppModel &model, SheetRoute route, QWidget *parent)
-    : QWidget(parent), m_route(std::move(route)), m_content(makeContent(model, m_route)) {
+    : RouteSheet(model, route, Framed{makeContent(model, route)}, parent) {}
+
+RouteSheet *RouteSheet::framing(AppModel &model, const SheetRoute &route, QWidget *content) {
+    return new RouteSheet(model, route, Framed{content}, nullptr);
+}
+
+RouteSheet::RouteSheet(AppModel &model, SheetRoute route, Framed content, QWidget *parent)
+    : QWidget(parent), m_route(std::move(route)), m_content(content.content) {
     setFont(QuickStyle::font(13));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -69,6 +85,8 @@ RouteSheet::RouteSheet(AppModel &model, SheetRoute route, QWidget *parent)
     setFixedWidth(widthFor(m_route));
     followContent();
 }
+
+RouteSheet::~RouteSheet() { delete m_content.data(); }
 
 bool RouteSheet::event(QEvent *event) {
     // The layout has taken the content's new measures by now. Showing polishes the content first,

@@ -2,6 +2,7 @@
 
 #include "app/model/SheetRoute.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace vantermoor {
@@ -26,6 +27,11 @@ class RouteSheet : public QWidget {
 
 public:
     RouteSheet(AppModel &model, SheetRoute route, QWidget *parent = nullptr);
+    // The content goes first, while the sheet around it is whole: what it does as it ends (a
+    // resolution preview restored) may still be shown in the feedback bar.
+    ~RouteSheet() override;
+    // The sheet of `route` framing `content` (null: none) in place of the content the route makes.
+    static RouteSheet *framing(AppModel &model, const SheetRoute &route, QWidget *content);
     // The sheet of `route`, as a window's sheet presenter makes it (a `SheetFactory`).
     static QWidget *make(AppModel &model, const SheetRoute &route);
 
@@ -47,11 +53,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Framed {
+        QWidget *content;
+    };
+    RouteSheet(AppModel &model, SheetRoute route, Framed content, QWidget *parent);
+
     // Styles the buttons added since and takes the height the content now needs.
     void followContent();
 
     SheetRoute m_route;
-    QWidget *m_content;
+    QPointer<QWidget> m_content;
     FeedbackBar *m_feedback;
 };
 

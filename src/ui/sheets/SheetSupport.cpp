@@ -1,17 +1,27 @@
 #include "ui/sheets/SheetSupport.h"
 
 #include "app/model/AppModel.h"
+#include "ui/components/ProgressIndicator.h"
+#include "ui/components/Text.h"
+#include "ui/style/ButtonStyles.h"
+#include "ui/style/QuickStyle.h"
+#include "ui/style/Shapes.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vantermoor::ui {
 
-QVBoxLayout *sheetColumn(QWidget *sheet) {
+QVBoxLayout *sheetColumn(QWidget *sheet, int spacing) {
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
+    column->setSpacing(spacing);
     return column;
 }
 
@@ -21,6 +31,83 @@ std::optional<bool> readSwitch(const AppModel &model, SettingKey key) {
     const std::optional<SettingValue> read = found->second.settingValue();
     return read ? read->boolValue() : std::nullopt;
 }
+
+QWidget *progressLine(const QString &text) {
+    auto *line = new QWidget();
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new ProgressIndicator());
+    row->addWidget(makeText(text, QuickStyle::font(11), Tone::secondary));
+    row->addStretch(1);
+    setControlSize(line, ControlSize::small);
+    return line;
+}
+
+// MARK: Scroll view
+
+SheetScroll::SheetScroll(int limit, bool fixed, QWidget *parent) : QScrollArea(parent), m_limit(limit), m_fixed(fixed) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SheetScroll::sizeHint() const {
+    const int content = widget() ? widget()->sizeHint().height() : 0;
+    return QSize(QScrollArea::sizeHint().width(), m_fixed ? m_limit : std::min(m_limit, content));
+}
+
+QSize SheetScroll::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+// MARK: Rounded corners
+
+namespace {
+
+// The window background outside the rounded rectangle of its parent, laid over the children the
+// parent has when it is made; it lets every click through and follows the parent's size.
+class CornerCover : public QWidget {
+public:
+    CornerCover(QWidget *owner, qreal radius) : QWidget(owner), m_radius(radius) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        owner->installEventFilter(this);
+        setGeometry(owner->rect());
+        // Over the content, under the overlays already there (a card's outline, focus rings).
+        raise();
+        for (QObject *child : owner->children()) {
+            auto *sibling = qobject_cast<QWidget *>(child);
+            if (sibling && sibling != this && sibling->testAttribute(Qt::WA_TransparentForMouseEvents)) sibling->raise();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(rect());
+        outside = outside.subtracted(continuousRoundedRect(QRectF(rect()), m_radius));
+        painter.fillPath(outside, QuickStyle::canvas(palette()));
+    }
+
+private:
+    qreal m_radius;
+};
+
+} // namespace
+
+void roundCorners(QWidget *widget, qreal radius) { new CornerCover(widget, radius); }
+
+// MARK: Poll
 
 SheetPoll::SheetPoll(AppModel &model, QWidget *sheet, std::chrono::milliseconds interval, std::function<void()> tick)
     : QObject(sheet), m_timers(model.timerFactory()), m_interval(interval), m_tick(std::move(tick)) {

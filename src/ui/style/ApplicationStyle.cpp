@@ -1,12 +1,15 @@
 #include "ui/style/ApplicationStyle.h"
 
+#include "ui/style/KeyEquivalents.h"
 #include "ui/style/OverlayScrollBars.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 #include "ui/style/Symbols.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -81,7 +84,51 @@ constexpr int trailingPadding = 12;
 constexpr int submenuRoom = 18;
 constexpr int iconGap = 6;
 
-void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter) {
+// The key equivalent an entry shows, in the Mac's form. The menu hands it over after a tab in the
+// toolkit's own words for this platform ("Ctrl+,"), which are read back as keys; words that name
+// no keys are shown as they are.
+QString shownKeyEquivalent(const QString &given) {
+    if (given.isEmpty()) return given;
+    const QKeySequence keys = QKeySequence::fromString(given, QKeySequence::NativeText);
+    if (keys.isEmpty()) return given;
+    for (int index = 0; index < keys.count(); ++index) {
+        if (keys[index].key() == Qt::Key_unknown) return given;
+    }
+    return macKeyEquivalentText(keys);
+}
+
+// The two columns of a menu's key equivalents, as a Mac lines them up: the modifier symbols
+// right-aligned against the keys, and the keys left-aligned in a column of their own.
+struct KeyColumns {
+    qreal modifiers = 0;
+    qreal keys = 0;
+    qreal width() const { return modifiers + keys; }
+};
+
+KeyColumns keyColumns(const QStyleOptionMenuItem *item, const QWidget *widget) {
+    const QFontMetricsF metrics(item->font);
+    KeyColumns columns;
+    const auto include = [&](const QString &text) {
+        const KeyEquivalentParts parts = splitKeyEquivalent(text);
+        columns.modifiers = std::max(columns.modifiers, metrics.horizontalAdvance(parts.modifiers));
+        columns.keys = std::max(columns.keys, metrics.horizontalAdvance(parts.key));
+    };
+    include(shownKeyEquivalent(item->text.section(QLatin1Char('\t'), 1)));
+    if (const auto *menu = qobject_cast<const QMenu *>(widget)) {
+        for (const QAction *action : menu->actions()) {
+            if (!action->isVisible() || action->isSeparator()) continue;
+            const QString text = action->text();
+            if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
+                include(shownKeyEquivalent(text.mid(tab + 1)));
+            } else if (!action->shortcut().isEmpty()) {
+                include(macKeyEquivalentText(action->shortcut()));
+            }
+        }
+    }
+    return columns;
+}
+
+void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) {
     const QRectF row = item->rect;
     const QPalette &palette = item->palette;
     painter->save();
@@ -120,7 +167,7 @@ void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter) {
     }
 
     const QString label = item->text.section(QLatin1Char('\t'), 0, 0);
-    const QString shortcut = item->text.section(QLatin1Char('\t'), 1);
+    const QString shortcut = shownKeyEquivalent(item->text.section(QLatin1Char('\t'), 1));
     const qreal end = row.right() - trailingPadding - (item->menuItemType == QStyleOptionMenuItem::SubMenu ? submenuRoom - trailingPadding + glyph : 0);
     painter->setFont(item->font);
     painter->setPen(text);
@@ -128,8 +175,13 @@ void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter) {
     const QString shown = QFontMetricsF(item->font).elidedText(label, Qt::ElideMiddle, labelRect.width() + 1, Qt::TextHideMnemonic);
     painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic | Qt::TextSingleLine, shown);
     if (!shortcut.isEmpty()) {
+        const KeyColumns columns = keyColumns(item, widget);
+        const KeyEquivalentParts parts = splitKeyEquivalent(shortcut);
+        const qreal keysLeft = end - columns.keys;
         painter->setPen(highlighted ? QColor(255, 255, 255, 217) : QuickStyle::secondary(palette));
-        painter->drawText(QRectF(x, row.top(), end - x, row.height()), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shortcut);
+        painter->drawText(QRectF(keysLeft, row.top(), columns.keys, row.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts.key);
+        painter->drawText(QRectF(x, row.top(), std::max<qreal>(0, keysLeft - x), row.height()), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          parts.modifiers);
     }
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
         // The submenu's arrow: a small chevron at the trailing end.
@@ -148,13 +200,14 @@ void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter) {
     painter->restore();
 }
 
-QSize menuItemSize(const QStyleOptionMenuItem *item, const QSize &content) {
+QSize menuItemSize(const QStyleOptionMenuItem *item, const QSize &content, const QWidget *widget) {
     if (item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
         return QSize(content.width(), ApplicationStyle::menuSeparatorHeight);
     }
     int width = ApplicationStyle::menuTextIndent + content.width() + trailingPadding;
     if (item->maxIconWidth > 0) width += item->maxIconWidth + iconGap;
-    if (item->reservedShortcutWidth > 0) width += shortcutGap + item->reservedShortcutWidth;
+    // The menu reserves room for its key equivalents in its own words; they are shown shorter.
+    if (item->reservedShortcutWidth > 0) width += shortcutGap + static_cast<int>(std::ceil(keyColumns(item, widget).width()));
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) width += submenuRoom;
     return QSize(width, std::max(ApplicationStyle::menuItemHeight, content.height() + 2));
 }
@@ -323,7 +376,7 @@ void ApplicationStyle::drawControl(ControlElement element, const QStyleOption *o
     switch (element) {
     case CE_MenuItem:
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
-            paintMenuItem(item, painter);
+            paintMenuItem(item, painter, widget);
             return;
         }
         break;
@@ -359,7 +412,7 @@ QRect ApplicationStyle::subControlRect(ComplexControl control, const QStyleOptio
 
 QSize ApplicationStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const {
     if (type == CT_MenuItem) {
-        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) return menuItemSize(item, size);
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) return menuItemSize(item, size, widget);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
