@@ -9,7 +9,7 @@
 // A third start, for reading the figures only, is the bare window with a line of Chinese text in
 // the regular and the medium weight the application draws with: what any window pays to show
 // such text at all (the font set up, the CJK faces loaded and their pages read in). The bare
-// window stays the measure of the goals. Resident memory is also given in its two parts where the
+// window stays the measure of the goals. Each figure is the median of the runs. Resident memory is also given in its two parts where the
 // system tells them apart: anonymous (the process's own) and file-backed (code and fonts mapped
 // from files, shared with every other process using them).
 
@@ -23,15 +23,17 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,10 +82,14 @@ Resident resident() {
     return now;
 }
 
+// Runs the event loop until the condition holds, sleeping between events as the application's
+// own loop does (a spinning loop would take the processor from the simulated tools it waits for).
 void processUntil(const std::function<bool()> &condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimer wake;
+    wake.start(5);
+    while (!condition() && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool exposed(QWidget &window) { return window.windowHandle() && window.windowHandle()->isExposed(); }
@@ -168,48 +174,52 @@ Measured start(Kind kind) {
     return measured;
 }
 
-struct Totals {
-    double seconds = 0;
-    Resident resident;
+// The median of each figure over the runs: a start now and then waits for the disk (the simulated
+// Mac writes its state through to it), which would otherwise weigh on a mean.
+struct Runs {
+    std::vector<Measured> all;
 
-    void add(const Measured &measured) {
-        seconds += measured.seconds;
-        resident.totalKB += measured.resident.totalKB;
-        resident.anonymousKB += measured.resident.anonymousKB;
-        resident.fileKB += measured.resident.fileKB;
+    double median(double Measured::*field) const { return medianOf([field](const Measured &run) { return run.*field; }); }
+    double median(double Resident::*field) const { return medianOf([field](const Measured &run) { return run.resident.*field; }); }
+
+private:
+    double medianOf(const std::function<double(const Measured &)> &value) const {
+        std::vector<double> values;
+        for (const Measured &run : all) values.push_back(value(run));
+        if (values.empty()) return 0;
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     }
 };
 
 void BM_ApplicationStartAgainstBareWindow(benchmark::State &state) {
-    Totals bare, text, app;
+    Runs bare, text, app;
     for (auto _ : state) {
-        const Measured plain = start(Kind::bare);
-        const Measured lines = start(Kind::text);
-        const Measured full = start(Kind::application);
-        bare.add(plain);
-        text.add(lines);
-        app.add(full);
-        state.SetIterationTime(full.seconds);
+        bare.all.push_back(start(Kind::bare));
+        text.all.push_back(start(Kind::text));
+        app.all.push_back(start(Kind::application));
+        state.SetIterationTime(app.all.back().seconds);
     }
-    const double runs = static_cast<double>(state.iterations());
-    const auto ms = [&](const Totals &totals) { return totals.seconds / runs * 1000; };
-    const auto mib = [&](double kb) { return kb / runs / 1024; };
+    const auto ms = [](const Runs &runs) { return runs.median(&Measured::seconds) * 1000; };
+    const auto mib = [](const Runs &runs, double Resident::*field) { return runs.median(field) / 1024; };
+    const auto ratio = [](double part, double whole) { return whole > 0 ? part / whole : 0; };
     state.counters["app_ms"] = ms(app);
     state.counters["bare_ms"] = ms(bare);
     state.counters["text_ms"] = ms(text);
-    state.counters["start_ratio"] = bare.seconds > 0 ? app.seconds / bare.seconds : 0;
-    state.counters["app_rss_MiB"] = mib(app.resident.totalKB);
-    state.counters["bare_rss_MiB"] = mib(bare.resident.totalKB);
-    state.counters["text_rss_MiB"] = mib(text.resident.totalKB);
-    state.counters["rss_ratio"] = bare.resident.totalKB > 0 ? app.resident.totalKB / bare.resident.totalKB : 0;
-    state.counters["app_anon_MiB"] = mib(app.resident.anonymousKB);
-    state.counters["bare_anon_MiB"] = mib(bare.resident.anonymousKB);
-    state.counters["text_anon_MiB"] = mib(text.resident.anonymousKB);
-    state.counters["app_file_MiB"] = mib(app.resident.fileKB);
-    state.counters["bare_file_MiB"] = mib(bare.resident.fileKB);
-    state.counters["text_file_MiB"] = mib(text.resident.fileKB);
+    state.counters["start_ratio"] = ratio(ms(app), ms(bare));
+    state.counters["app_rss_MiB"] = mib(app, &Resident::totalKB);
+    state.counters["bare_rss_MiB"] = mib(bare, &Resident::totalKB);
+    state.counters["text_rss_MiB"] = mib(text, &Resident::totalKB);
+    state.counters["rss_ratio"] = ratio(mib(app, &Resident::totalKB), mib(bare, &Resident::totalKB));
+    state.counters["app_anon_MiB"] = mib(app, &Resident::anonymousKB);
+    state.counters["bare_anon_MiB"] = mib(bare, &Resident::anonymousKB);
+    state.counters["text_anon_MiB"] = mib(text, &Resident::anonymousKB);
+    state.counters["app_file_MiB"] = mib(app, &Resident::fileKB);
+    state.counters["bare_file_MiB"] = mib(bare, &Resident::fileKB);
+    state.counters["text_file_MiB"] = mib(text, &Resident::fileKB);
 }
-BENCHMARK(BM_ApplicationStartAgainstBareWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplicationStartAgainstBareWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,4 +14,13 @@ inline void showPlaced(QWidget &widget) {
     if (hiddenOnPurpose || !parent || parent->isVisible()) widget.show();
 }
 
+// Hides the widget, or shows it as showPlaced() does.
+inline void setVisiblePlaced(QWidget &widget, bool visible) {
+    if (visible) {
+        showPlaced(widget);
+    } else {
+        widget.hide();
+    }
+}
+
 } // namespace vantermoor::ui

@@ -134,9 +134,9 @@ void ActionLibraryView::followFavorites() {
         // An id listed twice shows once.
         if (!order.contains(action.id)) order.append(action.id);
     }
-    m_empty->setVisible(order.isEmpty());
-    m_grid->setVisible(!order.isEmpty() && !compact);
-    m_list->setVisible(!order.isEmpty() && compact);
+    setVisiblePlaced(*m_empty, order.isEmpty());
+    setVisiblePlaced(*m_grid, !order.isEmpty() && !compact);
+    setVisiblePlaced(*m_list, !order.isEmpty() && compact);
 
     if (compact != m_compact) {
         // Items of the other form: none is kept.
