@@ -41,6 +41,22 @@ TEST_F(SimApplicationTest, VisibleFramesLeaveOutTheMenuBarAndTheDockOfTheMainScr
     }
 }
 
+TEST_F(SimApplicationTest, ScreensSeenThroughASmallerDesktopAreCutToItAndThoseOutsideItLeftOut) {
+    const std::vector<QRect> frames = host->screens().frames();
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_GT(frames[0].width(), 1000);
+    const QRect desktop(0, 0, 1000, 700);
+    host->seeScreensThrough(desktop);
+    EXPECT_EQ(host->screens().frames(), std::vector<QRect>{desktop});
+    const std::vector<QRect> visible = host->screens().visibleFrames();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].top(), 24);
+    EXPECT_TRUE(desktop.contains(visible[0]));
+    // A desktop wider than both screens changes nothing.
+    host->seeScreensThrough(QRect(0, 0, 10000, 5000));
+    EXPECT_EQ(host->screens().frames(), frames);
+}
+
 TEST_F(SimApplicationTest, AutosavedFramesAreKeptInTheMacsFormAndIgnoredOffScreen) {
     const int mainHeight = host->screens().frames().front().height();
     host->saveWindowFrame(QStringLiteral("Main"), QRect(100, 50, 800, 600));

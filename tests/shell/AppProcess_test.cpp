@@ -342,7 +342,8 @@ TEST_F(AppProcessTest, AFirstStartMakesTheMacAndTheStatusItemOpensThePanelWhoseS
     // SIGTERM is a quit request: the application ends by itself.
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(60000));
-    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << app.readAllStandardError().toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
 }
 
 TEST_F(AppProcessTest, ASceneKilledWhileItRunsIsRecoveredAtTheNextStart) {

@@ -373,9 +373,15 @@ public:
     // 4 points while it hides itself ("autohide").
     std::vector<QRect> visibleFrames() override;
 
+    // Shown to a person, the simulated screens are seen through this machine's own: each frame is
+    // cut to `desktop`, and a screen lying wholly outside it is left out, so that windows placed
+    // on them stay where the person can see them. Unset, the displays' sizes alone decide.
+    void seeThrough(std::optional<QRect> desktop) { m_desktop = desktop; }
+
 private:
     StateStore &m_store;
     std::unique_ptr<ScreenParameterWatch> m_parameterWatch;  // made for the first observer
+    std::optional<QRect> m_desktop;
 };
 
 // Beeps are counted, never played.

@@ -310,6 +310,8 @@ void SimHost::setStatusMenuHandler(std::function<void(QMenu &)> handler) { m_sta
 
 void SimHost::mirrorStatusItems() { m_statusBar->mirror(); }
 
+void SimHost::seeScreensThrough(const QRect &desktop) { m_screens->seeThrough(desktop); }
+
 void SimHost::reopenApplication() { m_application->reopen(); }
 
 bool SimHost::claimApplication() { return m_application->claim(); }

@@ -200,6 +200,9 @@ public:
     void setStatusMenuHandler(std::function<void(QMenu &menu)> handler);
     // Shows the status items to a person on this machine's desktop (see SimStatusBar).
     void mirrorStatusItems();
+    // Windows placed on the simulated screens land on this machine's: the screens are cut to
+    // `desktop` (see SimScreens::seeThrough).
+    void seeScreensThrough(const QRect &desktop);
 
     // The user opens the application again while it runs.
     void reopenApplication();

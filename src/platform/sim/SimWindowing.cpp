@@ -65,8 +65,10 @@ std::vector<QRect> SimScreens::frames() {
     std::vector<QRect> frames;
     int left = 0;
     for (const Screen &screen : screens) {
-        frames.emplace_back(QPoint(left, 0), screen.size);
+        QRect frame(QPoint(left, 0), screen.size);
         left += screen.size.width();
+        if (m_desktop) frame &= *m_desktop;
+        if (!frame.isEmpty()) frames.push_back(frame);
     }
     return frames;
 }

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace vantermoor {
@@ -22,7 +24,12 @@ public:
     platform::Host &host() override { return m_host; }
     bool becomeApplication() override { return m_host.claimApplication(); }
     bool askRunningApplicationToReopen() override { return m_host.requestReopenOfRunningApplication(); }
-    void showToPerson() override { m_host.mirrorStatusItems(); }
+    void showToPerson() override {
+        m_host.mirrorStatusItems();
+        // The panel and the settings window are placed on the simulated screens; cut to this
+        // machine's screen, they stay in sight when the simulated display is the larger.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) m_host.seeScreensThrough(screen->geometry());
+    }
 
 private:
     platform::sim::SimHost m_host;
