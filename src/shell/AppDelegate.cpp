@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -113,10 +114,41 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 12.
     applyAppearance();
     installHotkeys();
-    m_model->start();
     // 13. A login-item launch leaves only the status item.
-    if (m_host.loginItem().launchedAsLoginItem()) return;
+    if (m_host.loginItem().launchedAsLoginItem()) {
+        m_model->start();
+        return;
+    }
+    // Refreshing runs the system tools: the first refreshes wait until the settings window is
+    // on the screen, so that it never waits for them.
+    holdRefreshesUntilShown();
     showSettings();
+}
+
+void AppDelegate::holdRefreshesUntilShown() {
+    // Counted as a task of the delegate until it is let go: the refreshes it holds are owed.
+    m_launchHold = LaunchHold{};
+    ++m_pendingTasks;
+    // A window may be shown and never exposed (covered entirely, say): the refreshes go ahead
+    // after a while all the same.
+    m_launchHoldTimer = new QTimer(this);
+    m_launchHoldTimer->setSingleShot(true);
+    connect(m_launchHoldTimer, &QTimer::timeout, this, &AppDelegate::releaseLaunchHold);
+    m_launchHoldTimer->start(kLaunchHoldLimit);
+}
+
+void AppDelegate::releaseLaunchHold() {
+    if (!m_launchHold) return;
+    const LaunchHold held = *m_launchHold;
+    m_launchHold.reset();
+    --m_pendingTasks;
+    if (m_launchHoldTimer) m_launchHoldTimer->deleteLater();
+    // A quit that began meanwhile has stopped the model: nothing starts.
+    if (m_terminating) return;
+    // In the order of a launch without the hold: the model's start queues its refresh, a
+    // presentation refresh runs at once.
+    m_model->start();
+    if (held.presentation) startRefresh(true);
 }
 
 void AppDelegate::createStatusItem() {
@@ -155,7 +187,14 @@ void AppDelegate::createPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     // The panel's height is the delegate's to set; its content scrolls within it.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(makePanelView(*m_model));
+    // Its content is made the first time it shows (fillPanel): a launch shows the settings window,
+    // or nothing, and the panel's tiles would only hold up the first window and take memory.
+}
+
+void AppDelegate::fillPanel() {
+    if (!m_panel || m_panelFilled) return;
+    m_panelFilled = true;
+    m_panel->layout()->addWidget(makePanelView(*m_model));
 }
 
 void AppDelegate::createSettingsWindow() {

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QTimer;
 class QWindow;
 
 namespace vantermoor {
@@ -138,8 +140,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Until the first window is on the screen, the first refreshes are held back: the model's
+    // start, and the presentation refresh a surface asks for.
+    void holdRefreshesUntilShown();
+    void releaseLaunchHold();
     void createStatusItem();
     void createPanel();
+    // Makes the panel's content, once.
+    void fillPanel();
     void createSettingsWindow();
     void installCallbacks();
     void installObservers();
@@ -176,6 +184,13 @@ private:
     bool m_clickMonitor = false;
     bool m_localMonitor = false;
     bool m_terminating = false;
+    struct LaunchHold {
+        bool presentation = false;
+    };
+    std::optional<LaunchHold> m_launchHold;
+    QPointer<QTimer> m_launchHoldTimer;
+    static constexpr std::chrono::milliseconds kLaunchHoldLimit{2000};
+    bool m_panelFilled = false;
     double m_preferredPanelHeight = 520;
     int m_pendingTasks = 0;
     std::vector<QAction *> m_menuActions;

@@ -80,6 +80,10 @@ void AppDelegate::installObservers() {
 void AppDelegate::applicationDidBecomeActive() { startRefresh(true); }
 
 void AppDelegate::startRefresh(bool presentation) {
+    if (m_launchHold) {
+        m_launchHold->presentation = m_launchHold->presentation || presentation;
+        return;
+    }
     // Discarded, the task runs on to its end by itself.
     QCoro::Task<> task = refreshTask(presentation);
     Q_UNUSED(task);
@@ -171,6 +175,14 @@ void AppDelegate::colourOpenedWindow(QWidget *window) {
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
+    case QEvent::Expose:
+        // The first window on the screen lets the held refreshes go, once it has been drawn.
+        if (auto *window = qobject_cast<QWindow *>(watched); m_launchHold && window && window->isExposed() &&
+                                                             ((m_settings && window == m_settings->windowHandle()) ||
+                                                              (m_panel && window == m_panel->windowHandle()))) {
+            QMetaObject::invokeMethod(this, &AppDelegate::releaseLaunchHold, Qt::QueuedConnection);
+        }
+        return false;
     case QEvent::Show:
         // A window the panel or the settings window opens takes their appearance.
         if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow()) colourOpenedWindow(widget);

@@ -8,6 +8,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
     // A second request, while the first is still shutting down, ends the process at once.
     if (m_terminating) return TerminateReply::now;
     m_terminating = true;
+    // Refreshes held for the first window never start now.
+    releaseLaunchHold();
     // The keyboard is given back before anything waits.
     m_cleaner->end();
     // Discarded, the task runs on to its end by itself.

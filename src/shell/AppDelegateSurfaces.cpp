@@ -24,6 +24,7 @@ void AppDelegate::showPanel() {
     rememberPreviousApplication(m_host.workspace().frontmostApplication());
     if (m_settings) m_settings->hide();
     setDockVisibility(false);
+    fillPanel();
     positionPanel();
     if (m_panel) {
         m_panel->show();

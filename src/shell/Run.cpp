@@ -103,11 +103,7 @@ int runApplication(int argc, char **argv) {
         return 0;
     }
     session->showToPerson();
-    // The system's colours, which this machine's platform does not supply.
-    const bool dark = session->host().application().systemAppearance() == platform::Application::Appearance::Dark;
-    QApplication::setPalette(ui::QuickStyle::systemPalette(dark ? ui::Appearance::dark : ui::Appearance::light));
-    // Menus, tool tips and scroll bars drawn as a Mac draws them.
-    ui::ApplicationStyle::install();
+    installSystemLook(session->host());
 
     int status = 0;
     {
@@ -128,10 +124,6 @@ int runApplication(int argc, char **argv) {
         } quitFilter;
         quitFilter.delegate = weak;
         application.installEventFilter(&quitFilter);
-        session->host().application().observeSystemAppearance([](platform::Application::Appearance appearance) {
-            QApplication::setPalette(ui::QuickStyle::systemPalette(appearance == platform::Application::Appearance::Dark ? ui::Appearance::dark
-                                                                                                                      : ui::Appearance::light));
-        });
         delegate.applicationDidFinishLaunching();
         status = application.exec();
         application.removeEventFilter(&quitFilter);
@@ -140,6 +132,18 @@ int runApplication(int argc, char **argv) {
 }
 
 } // namespace
+
+void installSystemLook(platform::Host &host) {
+    // The system's colours, which this machine's platform does not supply.
+    const auto palette = [](platform::Application::Appearance appearance) {
+        return ui::QuickStyle::systemPalette(appearance == platform::Application::Appearance::Dark ? ui::Appearance::dark
+                                                                                                   : ui::Appearance::light);
+    };
+    QApplication::setPalette(palette(host.application().systemAppearance()));
+    host.application().observeSystemAppearance(
+        [palette](platform::Application::Appearance appearance) { QApplication::setPalette(palette(appearance)); });
+    ui::ApplicationStyle::install();
+}
 
 int run(int argc, char **argv) {
     if (hasArgument(argc, argv, kDiagnostics)) return runDiagnostics(argc, argv);

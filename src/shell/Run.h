@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Host.h"
+
 namespace vantermoor {
 
 // The process entry. With "--diagnostics" anywhere among the arguments it prints the capability
@@ -9,5 +11,10 @@ namespace vantermoor {
 // asks the running one to reopen and returns 0. A Mac that cannot be opened: a sentence on
 // standard error and 1.
 int run(int argc, char **argv);
+
+// What a launch installs before the delegate makes any window: the system's palette in the Mac's
+// appearance, following it as it changes, and the application's style (menus, tool tips and scroll
+// bars drawn as a Mac draws them).
+void installSystemLook(platform::Host &host);
 
 } // namespace vantermoor

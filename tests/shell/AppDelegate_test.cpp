@@ -137,6 +137,63 @@ TEST_F(AppDelegateTest, ALoginItemLaunchShowsOnlyTheStatusItem) {
     EXPECT_FALSE(settingsShown());
     EXPECT_EQ(policy(), ActivationPolicy::Accessory);
     EXPECT_EQ(appModel().presentationSurface(), QStringLiteral("settings"));
+    // With no window to wait for, the model starts at once.
+    EXPECT_FALSE(memory->logOf(QStringLiteral("read ")).isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheFirstRefreshesWaitUntilTheSettingsWindowIsOnTheScreen) {
+    // What had been read when the settings window was first exposed.
+    struct ExposeWatch final : QObject {
+        MemoryGateway *memory = nullptr;
+        std::optional<qsizetype> readsWhenExposed;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Expose && !readsWhenExposed && static_cast<QWindow *>(watched)->isExposed()) {
+                readsWhenExposed = memory->logOf(QStringLiteral("read ")).size();
+            }
+            return false;
+        }
+    } watch;
+    watch.memory = memory.get();
+
+    make().applicationDidFinishLaunching();
+    delegate->settings()->windowHandle()->installEventFilter(&watch);
+    // The model has not started (its refresh timers come with its start); the delegate owes the
+    // held refreshes.
+    const auto refreshTimers = [this] {
+        const auto intervals = timers.intervals();
+        return std::count(intervals.begin(), intervals.end(), std::chrono::milliseconds(4000));
+    };
+    EXPECT_EQ(refreshTimers(), 0);
+    EXPECT_EQ(delegate->pendingTasks(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(refreshTimers(), 1);
+    EXPECT_EQ(watch.readsWhenExposed, std::optional<qsizetype>(0));
+    // Then the model's start and the presentation refresh read every setting.
+    EXPECT_FALSE(memory->logOf(QStringLiteral("read ")).isEmpty());
+    EXPECT_EQ(appModel().states().size(), static_cast<size_t>(SettingKey::allCases().size()));
+}
+
+TEST_F(AppDelegateTest, AQuitBeforeTheSettingsWindowShowsStartsNoRefresh) {
+    make().applicationDidFinishLaunching();
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::later);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(memory->logOf(QStringLiteral("read ")).isEmpty());
+}
+
+TEST_F(AppDelegateTest, ThePanelsContentIsMadeWhenItFirstShowsAndTakesASheetRoutedThereBefore) {
+    launch();
+    EXPECT_EQ(delegate->panel()->findChild<ui::PanelView *>(), nullptr);
+    appModel().setPresentationSurface(QStringLiteral("panel"));
+    appModel().present(SheetRoute::help());
+    ASSERT_EQ(appModel().sheetHost(), QStringLiteral("panel"));
+
+    openPanel();
+    ASSERT_NE(delegate->panel()->findChild<ui::PanelView *>(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return panelSheet() && panelSheet()->isVisible(); }));
+    delegate->panel()->hide();
+    delegate->showPanel();
+    EXPECT_EQ(delegate->panel()->findChildren<ui::PanelView *>().size(), 1);
 }
 
 TEST_F(AppDelegateTest, TheSettingsWindowTakesItsSavedFrameWhenItLiesOnAScreenAndSavesItsMoves) {

@@ -306,6 +306,11 @@ TEST_F(ActionTilesTest, TheInfoButtonExplainsAndLeadsToThePermissionsPage) {
     UnavailableActionInfo *info = tile->operation()->info();
     QTest::mouseClick(info, Qt::LeftButton);
     ASSERT_TRUE(info->isShowing());
+    // The open popover's reason follows the model's reading.
+    memory->fail(MemoryGateway::Operation::read, SettingKey::night, QStringLiteral("无法读取夜览状态"));
+    readAll();
+    ASSERT_EQ(tile->operation()->info(), info);
+    EXPECT_EQ(info->reasonLabel()->text(), QStringLiteral("无法读取夜览状态"));
     info->click();
     EXPECT_FALSE(info->isShowing());
 
@@ -318,6 +323,18 @@ TEST_F(ActionTilesTest, TheInfoButtonExplainsAndLeadsToThePermissionsPage) {
     EXPECT_EQ(showingWhenNavigated, std::optional(false));
     EXPECT_EQ(model->page(), QStringLiteral("permissions"));
     model->showSettings = nullptr;
+}
+
+TEST_F(ActionTilesTest, TextHeightsFollowTheTextAndTheFontAtAWidthAskedBefore) {
+    LimitedText text(QStringLiteral("短"), QuickStyle::caption(), Tone::secondary, 3);
+    const int oneLine = text.heightForWidth(120);
+    text.setText(QStringLiteral("一段要折成好几行才能放下的说明文字，在这个宽度上至少要两行"));
+    const int lines = text.heightForWidth(120);
+    EXPECT_GT(lines, oneLine);
+    text.setFont(QuickStyle::font(20));
+    EXPECT_GT(text.heightForWidth(120), lines);
+    text.setText(QStringLiteral("短"));
+    EXPECT_LT(text.heightForWidth(120), lines);
 }
 
 TEST_F(ActionTilesTest, TheContextMenuOffersTheDetails) {

@@ -38,6 +38,7 @@ LimitedText::LimitedText(const QString &text, const QFont &font, Tone tone, int 
 void LimitedText::setText(const QString &text) {
     if (text == m_text) return;
     m_text = text;
+    m_heights.forget();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -101,7 +102,10 @@ LimitedText::Layout LimitedText::layout(const QString &text, const QFont &font, 
 
 void LimitedText::paint(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color, int maxLines,
                         qreal minimumScale) {
-    const Layout shown = layout(text, font, rect.width(), maxLines, minimumScale);
+    paint(painter, rect, layout(text, font, rect.width(), maxLines, minimumScale), color);
+}
+
+void LimitedText::paint(QPainter &painter, const QRectF &rect, const Layout &shown, const QColor &color) {
     painter.save();
     painter.setPen(color);
     qreal y = rect.top() + (rect.height() - shown.height()) / 2;
@@ -116,8 +120,10 @@ void LimitedText::paint(QPainter &painter, const QRectF &rect, const QString &te
 QStringList LimitedText::shownLines() const { return layout(m_text, font(), width(), m_maxLines, m_minimumScale).lines; }
 
 int LimitedText::heightForWidth(int width) const {
-    const Layout shown = layout(m_text, font(), width, m_maxLines, m_minimumScale);
-    return static_cast<int>(std::ceil(std::max<qreal>(shown.lineHeight, shown.height())));
+    return m_heights.height(width, [this](int wide) {
+        const Layout shown = layout(m_text, font(), wide, m_maxLines, m_minimumScale);
+        return static_cast<int>(std::ceil(std::max<qreal>(shown.lineHeight, shown.height())));
+    });
 }
 
 QSize LimitedText::sizeHint() const {
@@ -140,7 +146,10 @@ void LimitedText::paintEvent(QPaintEvent *) {
 
 void LimitedText::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_heights.forget();
+        updateGeometry();
+    }
 }
 
 } // namespace vantermoor::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/components/HeightForWidthMemo.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QFont>
@@ -38,6 +39,8 @@ public:
     // Paints the text in `rect`, vertically centred, from its leading edge.
     static void paint(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color, int maxLines,
                       qreal minimumScale = 1.0);
+    // Paints lines laid out already (by layout() at the rect's width).
+    static void paint(QPainter &painter, const QRectF &rect, const Layout &shown, const QColor &color);
 
     // The lines shown at the current width.
     QStringList shownLines() const;
@@ -57,6 +60,7 @@ private:
     qreal m_opacity = 1.0;
     int m_maxLines;
     qreal m_minimumScale;
+    HeightForWidthMemo m_heights;
 };
 
 } // namespace vantermoor::ui

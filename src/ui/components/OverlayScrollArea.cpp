@@ -25,6 +25,18 @@ OverlayScrollArea::OverlayScrollArea(QWidget *parent) : QScrollArea(parent) {
     m_bar->hide();
 }
 
+void OverlayScrollArea::setSizeHintFromContent(bool fromContent) {
+    if (fromContent == m_sizeHintFromContent) return;
+    m_sizeHintFromContent = fromContent;
+    updateGeometry();
+}
+
+QSize OverlayScrollArea::sizeHint() const {
+    if (m_sizeHintFromContent) return QScrollArea::sizeHint();
+    const int line = fontMetrics().height();
+    return QSize(36 * line, 24 * line);
+}
+
 void OverlayScrollArea::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
     const int extent = m_bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bar);

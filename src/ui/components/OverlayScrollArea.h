@@ -19,11 +19,18 @@ public:
     // The bar shown over the content (the area's own bar stays hidden and follows it).
     QScrollBar *overlayBar() const { return m_bar; }
 
+    // Off: the size hint is the most a scroll area ever asks for (36 by 24 lines of its font)
+    // without asking the content, for an area whose window sets its size: asking a long page for
+    // its size hint would measure every row of it for nothing. On (the default): a scroll area's.
+    void setSizeHintFromContent(bool fromContent);
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QScrollBar *m_bar;
+    bool m_sizeHintFromContent = true;
 };
 
 } // namespace vantermoor::ui

@@ -4,6 +4,7 @@
 #include "ui/components/ChoiceChip.h"
 #include "ui/components/Divider.h"
 #include "ui/components/SearchInput.h"
+#include "ui/components/ShowPlaced.h"
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
 #include "ui/panel/EmptySearchView.h"
@@ -160,7 +161,7 @@ void ActionLibrarySection::follow() {
     const std::vector<ActionDefinition> library = ActionLibraryView::library(m_model.query(), m_model.category(), favorites);
     m_count->setText(itemCount(static_cast<qsizetype>(library.size())));
     for (ChoiceChip *chip : std::as_const(m_chips)) chip->setSelected(chip->objectName() == m_model.category());
-    m_empty->setVisible(library.empty());
+    setVisiblePlaced(*m_empty, library.empty());
     m_emptyView->setQuery(m_model.query());
 
     QStringList others;
@@ -185,7 +186,7 @@ void ActionLibrarySection::follow() {
 }
 
 void ActionLibrarySection::lay(Group &group, const QStringList &ids) {
-    group.box->setVisible(!ids.isEmpty());
+    setVisiblePlaced(*group.box, !ids.isEmpty());
     group.count->setText(QString::number(ids.size()));
     if (ids == group.ids) return;
     group.ids = ids;
@@ -204,7 +205,7 @@ void ActionLibrarySection::lay(Group &group, const QStringList &ids) {
         }
         LibraryRow *row = m_rows.value(ids.at(index));
         rows->addWidget(row);
-        row->show();
+        showPlaced(*row);
     }
 }
 

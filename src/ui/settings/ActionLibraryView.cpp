@@ -6,6 +6,7 @@
 #include "ui/components/Divider.h"
 #include "ui/components/PageHeading.h"
 #include "ui/components/SectionHeading.h"
+#include "ui/components/ShowPlaced.h"
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
 #include "ui/panel/EmptySearchView.h"
@@ -133,9 +134,9 @@ void ActionLibraryView::followFavorites() {
         // An id listed twice shows once.
         if (!order.contains(action.id)) order.append(action.id);
     }
-    m_empty->setVisible(order.isEmpty());
-    m_grid->setVisible(!order.isEmpty() && !compact);
-    m_list->setVisible(!order.isEmpty() && compact);
+    setVisiblePlaced(*m_empty, order.isEmpty());
+    setVisiblePlaced(*m_grid, !order.isEmpty() && !compact);
+    setVisiblePlaced(*m_list, !order.isEmpty() && compact);
 
     if (compact != m_compact) {
         // Items of the other form: none is kept.
@@ -187,7 +188,7 @@ void ActionLibraryView::followFavorites() {
             rows->addWidget(widgets.at(index));
         }
     }
-    for (QWidget *widget : std::as_const(widgets)) widget->show();
+    for (QWidget *widget : std::as_const(widgets)) showPlaced(*widget);
 }
 
 } // namespace vantermoor::ui

@@ -105,6 +105,8 @@ SettingsRoot::SettingsRoot(AppModel &model, std::vector<SettingsPage> workspace,
     auto *detail = new QVBoxLayout();
     detail->setSpacing(0);
     m_scroll = new OverlayScrollArea();
+    // The window sets the detail area's size; a page never measured whole for it.
+    m_scroll->setSizeHintFromContent(false);
     m_frame = new QWidget();
     m_frame->setAutoFillBackground(false);
     m_pageLayout = new PageLayout(m_frame, pagePadding);

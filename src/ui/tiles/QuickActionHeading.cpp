@@ -20,12 +20,15 @@ QFont nameFont() { return QuickStyle::font(13, QFont::Medium); }
 
 qreal textWidth(qreal width) { return std::max<qreal>(1, width - ActionGlyph::side - QuickActionHeading::spacing); }
 
-qreal textHeight(const QuickActionHeading::Content &content, qreal width) {
+// The second line laid out in the text's width; no lines when there is none.
+LimitedText::Layout secondLayout(const QuickActionHeading::Content &content, qreal width) {
+    if (content.secondLine.isEmpty()) return {};
+    return LimitedText::layout(content.secondLine, QuickStyle::caption(), textWidth(width), content.secondLines);
+}
+
+qreal textHeight(const LimitedText::Layout &second) {
     qreal height = QFontMetricsF(nameFont()).height();
-    if (!content.secondLine.isEmpty()) {
-        height += QuickActionHeading::lineSpacing +
-                  LimitedText::layout(content.secondLine, QuickStyle::caption(), textWidth(width), content.secondLines).height();
-    }
+    if (!second.lines.isEmpty()) height += QuickActionHeading::lineSpacing + second.height();
     return height;
 }
 
@@ -61,7 +64,9 @@ void QuickActionHeading::paint(QPainter &painter, const QRectF &rect, const QPal
                        ActionGlyph::side);
     const qreal left = rect.left() + ActionGlyph::side + spacing;
     const qreal width = textWidth(rect.width());
-    const qreal total = textHeight(content, rect.width());
+    // Laid out once, for the block's height and for painting.
+    const LimitedText::Layout second = secondLayout(content, rect.width());
+    const qreal total = textHeight(second);
     qreal y = rect.center().y() - total / 2;
 
     const QFont name = nameFont();
@@ -73,14 +78,12 @@ void QuickActionHeading::paint(QPainter &painter, const QRectF &rect, const QPal
                      QFontMetricsF(name).elidedText(content.name, Qt::ElideRight, width));
     painter.restore();
     y += nameHeight + lineSpacing;
-    if (!content.secondLine.isEmpty()) {
-        const qreal secondHeight = LimitedText::layout(content.secondLine, QuickStyle::caption(), width, content.secondLines).height();
-        LimitedText::paint(painter, QRectF(left, y, width, secondHeight), content.secondLine, QuickStyle::caption(),
-                           toneColor(palette, content.secondTone), content.secondLines);
-    }
+    if (!second.lines.isEmpty()) LimitedText::paint(painter, QRectF(left, y, width, second.height()), second, toneColor(palette, content.secondTone));
 }
 
-qreal QuickActionHeading::height(const Content &content, qreal width) { return std::max(ActionGlyph::side, textHeight(content, width)); }
+qreal QuickActionHeading::height(const Content &content, qreal width) {
+    return std::max(ActionGlyph::side, textHeight(secondLayout(content, width)));
+}
 
 qreal QuickActionHeading::idealWidth(const Content &content) {
     qreal text = QFontMetricsF(nameFont()).horizontalAdvance(content.name);
@@ -90,7 +93,9 @@ qreal QuickActionHeading::idealWidth(const Content &content) {
     return ActionGlyph::side + spacing + text;
 }
 
-int QuickActionHeading::heightForWidth(int width) const { return static_cast<int>(std::ceil(height(m_content, width))); }
+int QuickActionHeading::heightForWidth(int width) const {
+    return m_heights.height(width, [this](int wide) { return static_cast<int>(std::ceil(height(m_content, wide))); });
+}
 
 QSize QuickActionHeading::sizeHint() const {
     const int width = static_cast<int>(std::ceil(idealWidth(m_content)));
@@ -111,6 +116,7 @@ void QuickActionHeading::follow() {
     if (content == m_content) return;
     const bool resized = content.secondLine.isEmpty() != m_content.secondLine.isEmpty() || content.secondLines != m_content.secondLines;
     m_content = std::move(content);
+    m_heights.forget();
     setAccessibleDescription(m_content.secondLine);
     if (resized) updateGeometry();
     update();

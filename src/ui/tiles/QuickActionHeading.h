@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Catalog.h"
+#include "ui/components/HeightForWidthMemo.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QWidget>
@@ -64,6 +65,7 @@ private:
     bool m_showDetail;
     bool m_showStatus;
     Content m_content;
+    HeightForWidthMemo m_heights;
 };
 
 } // namespace vantermoor::ui

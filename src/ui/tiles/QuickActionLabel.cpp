@@ -83,13 +83,16 @@ void QuickActionLabel::follow() {
     setAccessibleDescription(content.secondLine);
     if (content != m_content) {
         m_content = std::move(content);
+        m_heights.forget();
         updateGeometry();
     }
     update();
 }
 
 int QuickActionLabel::heightForWidth(int width) const {
-    return static_cast<int>(std::ceil(QuickActionHeading::height(m_content, width) + 2 * m_verticalPadding));
+    return m_heights.height(width, [this](int wide) {
+        return static_cast<int>(std::ceil(QuickActionHeading::height(m_content, wide) + 2 * m_verticalPadding));
+    });
 }
 
 QSize QuickActionLabel::sizeHint() const {

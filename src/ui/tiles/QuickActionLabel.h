@@ -47,6 +47,7 @@ private:
     bool m_showStatus;
     qreal m_verticalPadding;
     QuickActionHeading::Content m_content;
+    HeightForWidthMemo m_heights;
     bool m_interactive = false;
 };
 

@@ -30,7 +30,13 @@ UnavailableActionInfo::UnavailableActionInfo(AppModel &model, ActionDefinition a
     : HoverButton(parent), m_model(model), m_action(std::move(action)) {
     setAccessibleName(m_action.name + QStringLiteral("不可用的原因"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &UnavailableActionInfo::flip);
+    connect(&model, &AppModel::statesChanged, this, &UnavailableActionInfo::follow);
+    follow();
+}
 
+void UnavailableActionInfo::makePopover() {
+    if (m_popover) return;
     auto *content = new QWidget();
     content->setFixedWidth(kPopoverWidth);
     auto *column = new QVBoxLayout(content);
@@ -44,16 +50,29 @@ UnavailableActionInfo::UnavailableActionInfo(AppModel &model, ActionDefinition a
     setControlSize(m_permissions, ControlSize::small);
     column->addWidget(m_permissions, 0, Qt::AlignLeft);
     m_popover = new Popover(content, this);
+    m_reason->setText(reason(m_model, m_action));
 
-    connect(this, &QAbstractButton::clicked, this, &UnavailableActionInfo::flip);
     connect(m_popover, &Popover::closed, this, [this] { update(); });
     connect(m_permissions, &QPushButton::clicked, this, [this] {
         // The popover goes first: the settings window comes forward over where it was.
         m_popover->close();
         m_model.navigate(QStringLiteral("permissions"));
     });
-    connect(&model, &AppModel::statesChanged, this, &UnavailableActionInfo::follow);
-    follow();
+}
+
+Popover *UnavailableActionInfo::popover() {
+    makePopover();
+    return m_popover;
+}
+
+QLabel *UnavailableActionInfo::reasonLabel() {
+    makePopover();
+    return m_reason;
+}
+
+QPushButton *UnavailableActionInfo::permissionsButton() {
+    makePopover();
+    return m_permissions;
 }
 
 QString UnavailableActionInfo::reason(const AppModel &model, const ActionDefinition &action) {
@@ -71,15 +90,16 @@ QString UnavailableActionInfo::reason(const AppModel &model, const ActionDefinit
     return QStringLiteral("已就绪");
 }
 
-bool UnavailableActionInfo::isShowing() const { return m_popover->isVisible(); }
+bool UnavailableActionInfo::isShowing() const { return m_popover && m_popover->isVisible(); }
 
 void UnavailableActionInfo::follow() {
     const QString text = reason(m_model, m_action);
     setToolTip(text);
-    m_reason->setText(text);
+    if (m_reason) m_reason->setText(text);
 }
 
 void UnavailableActionInfo::flip() {
+    makePopover();
     if (m_popover->isVisible()) {
         m_popover->close();
     } else {

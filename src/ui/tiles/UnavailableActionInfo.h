@@ -30,9 +30,11 @@ public:
 
     // Whether the popover is open.
     bool isShowing() const;
-    Popover *popover() const { return m_popover; }
-    QLabel *reasonLabel() const { return m_reason; }
-    QPushButton *permissionsButton() const { return m_permissions; }
+    // The popover and its parts, made when first wanted (a page holds many of these buttons, and
+    // few are ever pressed).
+    Popover *popover();
+    QLabel *reasonLabel();
+    QPushButton *permissionsButton();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -43,12 +45,13 @@ protected:
 private:
     void follow();
     void flip();
+    void makePopover();
 
     AppModel &m_model;
     ActionDefinition m_action;
-    Popover *m_popover;
-    QLabel *m_reason;
-    QPushButton *m_permissions;
+    Popover *m_popover = nullptr;
+    QLabel *m_reason = nullptr;
+    QPushButton *m_permissions = nullptr;
 };
 
 } // namespace vantermoor::ui
