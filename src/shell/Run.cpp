@@ -65,17 +65,22 @@ QCoro::Task<> report(platform::Host *host, bool testAwake, int *status) {
     QCoreApplication::exit(*status);
 }
 
+// The host, or none once the reason it could not be opened is on standard error.
+std::unique_ptr<HostSession> openHostOrSayWhy() {
+    try {
+        return openHost();
+    } catch (const std::exception &error) {
+        printError(userDescription(error));
+        return nullptr;
+    }
+}
+
 int runDiagnostics(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     // A closed standard output is a write that fails, not a signal that ends the process.
     std::signal(SIGPIPE, SIG_IGN);
-    std::unique_ptr<HostSession> session;
-    try {
-        session = openHost();
-    } catch (const std::exception &error) {
-        printError(userDescription(error));
-        return 1;
-    }
+    const std::unique_ptr<HostSession> session = openHostOrSayWhy();
+    if (!session) return 1;
     int status = 0;
     QCoro::Task<> task = report(&session->host(), hasArgument(argc, argv, kTestAwake), &status);
     Q_UNUSED(task);
@@ -90,13 +95,8 @@ int runApplication(int argc, char **argv) {
     // Closing windows never quits; only the quit flow does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::unique_ptr<HostSession> session;
-    try {
-        session = openHost();
-    } catch (const std::exception &error) {
-        printError(userDescription(error));
-        return 1;
-    }
+    const std::unique_ptr<HostSession> session = openHostOrSayWhy();
+    if (!session) return 1;
     if (!session->becomeApplication()) {
         // As on a Mac: opening the application again brings the running one forward.
         session->askRunningApplicationToReopen();

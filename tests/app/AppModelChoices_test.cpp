@@ -198,12 +198,7 @@ TEST_F(AppModelChoicesTest, TheSheetsEnergyWriteHoldsItsIdThroughoutAndReturnsTh
 
     // A cancelled administrator prompt: the service's sentence, and "energy" is free again.
     model->setBanner(QString());
-    ToolFault cancelled;
-    cancelled.tool = QStringLiteral("osascript");
-    cancelled.exitStatus = 1;
-    cancelled.errorOutput = QStringLiteral("0:84: execution error: User canceled. (-128)\n");
-    cancelled.times = 1;
-    host->scriptToolFault(cancelled);
+    cancelNextAuthorisation();
     EXPECT_EQ(awaitError(model->applyEnergy(EnergyMode::automatic, PowerSource::battery)), QStringLiteral("已取消管理员授权，未确认能耗模式修改"));
     EXPECT_TRUE(model->busy().isEmpty());
     EXPECT_EQ(model->banner(), QString()) << "the sheet shows it inline";

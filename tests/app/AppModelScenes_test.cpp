@@ -81,19 +81,13 @@ protected:
     std::vector<QStringList> saved;
 };
 
-QStringList ids(const std::vector<ActionDefinition> &actions) {
-    QStringList list;
-    for (const ActionDefinition &action : actions) list.append(action.id);
-    return list;
-}
-
 // MARK: Favourites
 
 TEST_F(AppModelScenesTest, FavoritesAreTheBuiltInActionsOfTheStoredIdsInOrder) {
     makeInMemory();
     setFavorites({QStringLiteral("lock"), QStringLiteral("3F2504E0-4F89-41D3-9A0C-0305E82C3301"), QStringLiteral("brightness"),
                   QStringLiteral("dark")});
-    EXPECT_EQ(ids(model->favorites()), (QStringList{QStringLiteral("lock"), QStringLiteral("dark")}))
+    EXPECT_EQ(idsOf(model->favorites()), (QStringList{QStringLiteral("lock"), QStringLiteral("dark")}))
         << "custom actions and the scene-only brightness have no built-in entry";
 }
 

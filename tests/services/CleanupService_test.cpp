@@ -9,6 +9,7 @@
 #include "support/Async.h"
 #include "support/PrintTo.h"
 #include "support/SimHostFixture.h"
+#include "support/TrashFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,34 +191,17 @@ TEST_F(CleanupServiceTest, TheFinderEmptiesTheTrashAndNothingALinkInItLeadsTo) {
 
 TEST_F(CleanupServiceTest, AFailureToEmptyTheTrashIsTheRunnersSentenceAndLeavesItAsItWas) {
     write(service->trashFolder() + QStringLiteral("/report.pdf"));
-    const QString automationDenied =
-        QStringLiteral("自动化访问尚未允许。请在系统设置 → 隐私与安全性 → 自动化中允许青禾小舟控制“系统事件”或所选应用。");
-    struct Case {
-        const char *name;
-        ToolFault fault;
-        double timeout;
-        QString message;
-    };
-    const Case cases[] = {
-        {"automation not allowed",
-         {QStringLiteral("osascript"), {}, 1, QString(), QStringLiteral("0:40: execution error: Not authorized to send Apple events to Finder. (-1743)\n")},
-         CleanupService::kEmptyTrashTimeout, automationDenied},
-        {"the script fails",
-         {QStringLiteral("osascript"), {}, 1, QString(), QStringLiteral("0:40: execution error: Finder got an error: Connection is invalid. (-609)\n")},
-         CleanupService::kEmptyTrashTimeout, QStringLiteral("0:40: execution error: Finder got an error: Connection is invalid. (-609)")},
-        {"the Finder never answers", {QStringLiteral("osascript"), {}, std::nullopt, QString(), QString(), 0, true}, 0.2,
-         QStringLiteral("操作未完成或已超时（15）")},
-    };
-    for (const Case &c : cases) {
+    const std::vector<TrashFailure> cases = trashFailures();
+    for (const TrashFailure &c : cases) {
         ToolFault fault = c.fault;
         fault.times = 1;
         host->scriptToolFault(fault);
-        EXPECT_EQ(awaitError(service->emptyTrash(c.timeout)), c.message) << c.name;
+        EXPECT_EQ(awaitError(service->emptyTrash(c.timeout)), c.sentence) << c.name;
         EXPECT_EQ(trash(), QStringList{QStringLiteral("report.pdf")}) << c.name;
     }
     // The script the Finder was sent, each time.
     const std::vector<ToolRun> runs = host->toolRuns();
-    ASSERT_EQ(runs.size(), std::size(cases));
+    ASSERT_EQ(runs.size(), cases.size());
     EXPECT_EQ(runs.back().arguments, (QStringList{QStringLiteral("-e"), QStringLiteral("tell application \"Finder\" to empty trash")}));
 }
 

@@ -19,6 +19,13 @@
 
 namespace vantermoor::testing {
 
+// The ids of the actions, in their order.
+inline QStringList idsOf(const std::vector<ActionDefinition> &actions) {
+    QStringList ids;
+    for (const ActionDefinition &action : actions) ids << action.id;
+    return ids;
+}
+
 // A pause that takes no real time, recording what was asked and moving the fixture's monotonic
 // clock on by it. The saves queued by then land during it, as they would while real time passed.
 struct RecordedPauses {
@@ -184,6 +191,15 @@ protected:
         fault.errorOutput = tool + QStringLiteral(": failed");
         fault.times = 1;
         host->scriptToolFault(fault);
+    }
+    // The next administrator prompt is cancelled by the user.
+    void cancelNextAuthorisation() {
+        platform::sim::ToolFault cancelled;
+        cancelled.tool = QStringLiteral("osascript");
+        cancelled.exitStatus = 1;
+        cancelled.errorOutput = QStringLiteral("0:84: execution error: User canceled. (-128)\n");
+        cancelled.times = 1;
+        host->scriptToolFault(cancelled);
     }
     void hangTool(const QString &tool, const QStringList &arguments) {
         platform::sim::ToolFault fault;

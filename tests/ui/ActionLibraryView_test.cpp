@@ -40,12 +40,6 @@ using namespace vantermoor::ui;
 
 namespace {
 
-QStringList idsOf(const std::vector<ActionDefinition> &actions) {
-    QStringList ids;
-    for (const ActionDefinition &action : actions) ids << action.id;
-    return ids;
-}
-
 class ActionLibraryViewTest : public ViewFixture {
 protected:
     void TearDown() override {
@@ -137,7 +131,9 @@ TEST_F(ActionLibraryViewTest, MenusAndDropsReorderTheFavouritesWithOneSaveEach) 
         int saves = 0;
         const QMetaObject::Connection counting = QObject::connect(model.get(), &AppModel::preferencesAssigned, [&] { ++saves; });
         EXPECT_TRUE(each.act());
-        if (each.queued) EXPECT_EQ(model->preferences().favorites, (QStringList{a, b, c})) << "a drop moves on the next turn of the event loop";
+        if (each.queued) {
+            EXPECT_EQ(model->preferences().favorites, (QStringList{a, b, c})) << "a drop moves on the next turn of the event loop";
+        }
         settle();
         QObject::disconnect(counting);
         EXPECT_EQ(model->preferences().favorites, each.expected);

@@ -116,7 +116,9 @@ TEST_F(ActionTilesTest, ATileShowsItsActionsKindAndState) {
         ActionControl *card = showTile(c.shown, false);
         EXPECT_EQ(card->operation()->form(), c.form);
         EXPECT_EQ(card->caption() ? card->caption()->text() : QString(), c.caption);
-        if (card->caption()) EXPECT_EQ(card->caption()->tone(), c.on ? Tone::accent : Tone::secondary);
+        if (card->caption()) {
+            EXPECT_EQ(card->caption()->tone(), c.on ? Tone::accent : Tone::secondary);
+        }
         EXPECT_EQ(card->isSelected(), c.on);
         EXPECT_EQ(card->label()->content().active, c.on);
         EXPECT_EQ(card->label()->isInteractive(), c.interactive);

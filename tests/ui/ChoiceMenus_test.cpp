@@ -173,7 +173,9 @@ TEST_F(ChoiceMenusTest, ResolutionOffersEachDisplaysModesAndDisablesWhatCannotBe
                            QStringLiteral("---"), QStringLiteral("所有分辨率…")}));
     // A preview pending: nothing to choose.
     for (const MenuEntry &entry : resolutionEntries(*model, {main}, QString(), true)) {
-        if (entry.checked) EXPECT_FALSE(entry.enabled) << entry.title.toStdString();
+        if (entry.checked) {
+            EXPECT_FALSE(entry.enabled) << entry.title.toStdString();
+        }
     }
     EXPECT_EQ(describe(resolutionEntries(*model, {}, QString(), false)).first(), QStringLiteral("# 正在读取显示器…"));
     EXPECT_EQ(describe(resolutionEntries(*model, {}, QStringLiteral("当前没有可用的在线显示器"), false)).first(),

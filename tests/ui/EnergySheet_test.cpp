@@ -75,14 +75,6 @@ protected:
         }
         return nullptr;
     }
-    void cancelNextAuthorisation() {
-        ToolFault cancelled;
-        cancelled.tool = QStringLiteral("osascript");
-        cancelled.exitStatus = 1;
-        cancelled.errorOutput = QStringLiteral("0:84: execution error: User canceled. (-128)\n");
-        cancelled.times = 1;
-        host->scriptToolFault(cancelled);
-    }
 };
 
 TEST_F(EnergySheetTest, ItOpensOnTheAdapterElseTheCurrentSourceElseTheFirstListed) {

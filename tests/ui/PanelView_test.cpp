@@ -37,12 +37,6 @@ using namespace vantermoor::ui;
 
 namespace {
 
-QStringList idsOf(const std::vector<ActionDefinition> &actions) {
-    QStringList ids;
-    for (const ActionDefinition &action : actions) ids << action.id;
-    return ids;
-}
-
 std::vector<ActionDefinition> builtIns(const QStringList &ids) {
     std::vector<ActionDefinition> actions;
     for (const QString &id : ids) actions.push_back(*ActionDefinition::find(id));
@@ -173,7 +167,9 @@ TEST_F(PanelViewTest, TheTabsSearchAndFavouritesDecideTheTilesTheCountTheStripAn
         EXPECT_EQ(panel->favoritesChip()->isSelected(), c.tab == kFavoritesTab);
         EXPECT_EQ(panel->allChip()->isSelected(), c.tab == kAllTab);
         EXPECT_EQ(shown(panel->emptyState()), !c.empty.isEmpty());
-        if (!c.empty.isEmpty()) EXPECT_EQ(panel->emptyState()->title()->text(), c.empty);
+        if (!c.empty.isEmpty()) {
+            EXPECT_EQ(panel->emptyState()->title()->text(), c.empty);
+        }
         EXPECT_EQ(shown(panel->clearSearchButton()), c.clearButton);
         EXPECT_EQ(c.tiles, !expected.empty());
         EXPECT_EQ(panel->search()->text(), c.query);

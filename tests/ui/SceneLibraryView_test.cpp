@@ -119,7 +119,9 @@ TEST_F(SceneLibraryViewTest, CardsShowThreeSummaryLinesAndCountTheRest) {
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->shownSummary(), c.lines);
         EXPECT_EQ(shown->moreItems()->isVisibleTo(shown), !c.more.isEmpty());
-        if (!c.more.isEmpty()) EXPECT_EQ(shown->moreItems()->text(), c.more);
+        if (!c.more.isEmpty()) {
+            EXPECT_EQ(shown->moreItems()->text(), c.more);
+        }
         EXPECT_EQ(shown->itemCount()->text(), c.count);
         EXPECT_EQ(shown->startStopButton()->text(), QStringLiteral("开始"));
     }

@@ -5,6 +5,7 @@
 #include "services/CleanupService.h"
 #include "support/PrintTo.h"
 #include "support/SheetFixture.h"
+#include "support/TrashFailures.h"
 #include "ui/components/CheckBox.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/SheetActions.h"
@@ -22,8 +23,6 @@ using namespace vantermoor::ui;
 using namespace vantermoor::platform::sim;
 
 namespace {
-
-const QString kAutomationDenied = QStringLiteral("自动化访问尚未允许。请在系统设置 → 隐私与安全性 → 自动化中允许青禾小舟控制“系统事件”或所选应用。");
 
 class TrashSheetTest : public SheetFixture {
 protected:
@@ -93,23 +92,7 @@ TEST_F(TrashSheetTest, LookingAtTheTrashOpensItsFolderEvenWhenEmptyAndChangesNot
 }
 
 TEST_F(TrashSheetTest, AFailureKeepsTheSheetOpenWithTheTickAndTellsTheRunnersSentence) {
-    struct Case {
-        const char *name;
-        ToolFault fault;
-        double timeout;
-        QString banner;
-    };
-    const Case cases[] = {
-        {"automation not allowed",
-         {QStringLiteral("osascript"), {}, 1, QString(), QStringLiteral("0:40: execution error: Not authorized to send Apple events to Finder. (-1743)\n")},
-         CleanupService::kEmptyTrashTimeout, kAutomationDenied},
-        {"the script fails",
-         {QStringLiteral("osascript"), {}, 1, QString(), QStringLiteral("0:40: execution error: Finder got an error: Connection is invalid. (-609)\n")},
-         CleanupService::kEmptyTrashTimeout, QStringLiteral("0:40: execution error: Finder got an error: Connection is invalid. (-609)")},
-        {"the Finder never answers", {QStringLiteral("osascript"), {}, std::nullopt, QString(), QString(), 0, true}, 0.2,
-         QStringLiteral("操作未完成或已超时（15）")},
-    };
-    for (const Case &c : cases) {
+    for (const TrashFailure &c : trashFailures()) {
         SCOPED_TRACE(c.name);
         const double timeout = c.timeout;
         makeSheet = [timeout](AppModel &shown, const SheetRoute &route) { return RouteSheet::framing(shown, route, new TrashSheet(shown, route, timeout)); };
@@ -122,7 +105,7 @@ TEST_F(TrashSheetTest, AFailureKeepsTheSheetOpenWithTheTickAndTellsTheRunnersSen
         sheet->confirmBox()->click();
         sheet->emptyButton()->click();
         ASSERT_TRUE(settleAll());
-        EXPECT_EQ(model->banner(), c.banner);
+        EXPECT_EQ(model->banner(), c.sentence);
         EXPECT_EQ(model->toast(), QString());
         EXPECT_EQ(sheetID(), QStringLiteral("trash"));
         EXPECT_TRUE(sheet->isConfirmed()) << "ready for another try";

@@ -117,7 +117,7 @@ PreferencesView::PreferencesView(AppModel &model, QWidget *parent) : QWidget(par
     auto *cardRow = new QHBoxLayout(cards);
     cardRow->setContentsMargins(0, 0, 0, 0);
     cardRow->setSpacing(10);
-    for (const QString value : {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")}) {
+    for (const QString &value : {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("system")}) {
         auto *card = new AppearanceCard(value);
         connect(card, &AppearanceCard::clicked, this, [this, value] { changePreferences([&](Preferences &p) { p.appearance = value; }); });
         cardRow->addWidget(card, 1);

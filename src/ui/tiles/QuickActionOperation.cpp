@@ -95,15 +95,7 @@ qreal QuickActionOperation::menuWidth(ActionChoice choice, bool compact, std::op
 QString QuickActionOperation::focusHelp(const AppModel &model) {
     const auto found = model.states().find(SettingKey::dnd);
     if (found == model.states().end()) return QStringLiteral("首次使用需安装配套快捷指令");
-    switch (found->second.kind()) {
-    case ReadState::Case::unavailable:
-        return found->second.reason();
-    case ReadState::Case::loading:
-        return QStringLiteral("读取中…");
-    case ReadState::Case::value:
-        break;
-    }
-    return QStringLiteral("已就绪");
+    return UnavailableActionInfo::reason(found->second);
 }
 
 void QuickActionOperation::build(Form form) {

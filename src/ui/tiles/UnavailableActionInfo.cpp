@@ -79,9 +79,13 @@ QString UnavailableActionInfo::reason(const AppModel &model, const ActionDefinit
     const std::optional<SettingKey> key = action.interaction().key();
     const auto found = key ? model.states().find(*key) : model.states().end();
     if (found == model.states().end()) return QStringLiteral("正在读取状态…");
-    switch (found->second.kind()) {
+    return reason(found->second);
+}
+
+QString UnavailableActionInfo::reason(const ReadState &state) {
+    switch (state.kind()) {
     case ReadState::Case::unavailable:
-        return found->second.reason();
+        return state.reason();
     case ReadState::Case::loading:
         return QStringLiteral("读取中…");
     case ReadState::Case::value:

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace vantermoor {
 class AppModel;
+class ReadState;
 }
 
 namespace vantermoor::ui {
@@ -27,6 +28,8 @@ public:
 
     // The reason shown for the action's setting as the model has it now.
     static QString reason(const AppModel &model, const ActionDefinition &action);
+    // The reason for a setting read so far: its failure, "读取中…", or "已就绪" for a value.
+    static QString reason(const ReadState &state);
 
     // Whether the popover is open.
     bool isShowing() const;
