@@ -5,6 +5,7 @@
 #include "app/model/AppModel.h"
 #include "support/PrintTo.h"
 #include "support/ViewFixture.h"
+#include "ui/components/LimitedText.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/Surface.h"
 #include "ui/components/SymbolImage.h"

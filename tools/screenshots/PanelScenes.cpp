@@ -208,6 +208,15 @@ const SceneRegistration sceneRunning{QStringLiteral("panel-scene-running"), 448,
     return stage(std::move(mac));
 }};
 
+// A scene whose name is longer than any row of the panel: one line, cut where each row ends.
+const SceneRegistration longSceneName{QStringLiteral("panel-long-scene-name"), 448, [] {
+    SceneDefinition scene = eveningScene();
+    scene.name = QStringLiteral("晨间专注工作与学习模式").repeated(3) + QStringLiteral(" Morning Focus for the Whole Studio Team");
+    auto mac = readMac([&](Preferences &preferences) { preferences.scenes.insert(preferences.scenes.begin(), scene); });
+    runToEnd(mac->model->beginSceneNow(scene));
+    return stage(std::move(mac));
+}};
+
 const SceneRegistration recovery{QStringLiteral("panel-recovery"), 448, [] {
     auto mac = std::make_unique<Mac>();
     {

@@ -18,6 +18,8 @@ namespace vantermoor::ui {
 
 QMargins Alert::shadowMargins() { return QMargins(18, 10, 18, 26); }
 
+QFont Alert::messageFont() { return QuickStyle::font(11); }
+
 Alert::Alert(QWidget &window, const QByteArray &icon, const QString &title, const QString &message)
     : QDialog(window.window(), Qt::Sheet | Qt::FramelessWindowHint), m_window(window.window()) {
     setWindowModality(Qt::WindowModal);
@@ -28,16 +30,16 @@ Alert::Alert(QWidget &window, const QByteArray &icon, const QString &title, cons
     setFixedWidth(panelWidth + room.left() + room.right());
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(room.left() + 20, room.top() + 20, room.right() + 20, room.bottom() + 18);
+    const int side = (panelWidth - textWidth) / 2;
+    column->setContentsMargins(room.left() + side, room.top() + 20, room.right() + side, room.bottom() + 18);
     column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(new ApplicationIcon(icon, 64), 0, Qt::AlignHCenter);
     column->addSpacing(12);
     m_title = makeText(title, QuickStyle::font(13, QFont::DemiBold), Tone::primary, TextOption::wraps);
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
     column->addSpacing(6);
-    m_message = makeText(message, QuickStyle::font(11), Tone::primary, TextOption::wraps);
+    m_message = makeText(message, messageFont(), Tone::primary, TextOption::wraps);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setHidden(message.isEmpty());
     column->addWidget(m_message);
@@ -85,6 +87,9 @@ void Alert::answer(QPushButton *button) {
 }
 
 void Alert::showEvent(QShowEvent *event) {
+    // The panel keeps its width whatever it says; its lines wrap there and give it its height.
+    QLayout *column = layout();
+    setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->totalSizeHint().height());
     QDialog::showEvent(event);
     if (!m_window) return;
     placeSheet(*this, *m_window);

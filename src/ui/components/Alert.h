@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFont>
 #include <QList>
 
 class QHBoxLayout;
@@ -13,7 +14,7 @@ namespace vantermoor::ui {
 // An alert about one window, as the Mac shows it: a small rounded panel at the top centre of the
 // window (window-modal: the window waits, nothing else does), the application's icon (64 pt) over
 // the title (13 pt semibold) and the message (11 pt), centred and wrapping, and the buttons side by
-// side across the panel. Title and message are plain text, never read as markup, so names from the
+// side across the panel, which keeps its width whatever it says. Title and message are plain text, never read as markup, so names from the
 // user show verbatim. Escape answers with the cancel button, Return with the default one.
 //
 // Opened with `open()`; `answered` tells which button closed it (the cancel button for Escape). The
@@ -27,6 +28,9 @@ public:
     Alert(QWidget &window, const QByteArray &icon, const QString &title, const QString &message);
 
     static constexpr int panelWidth = 260;
+    // The width of the title and the message lines, and the message's font.
+    static constexpr int textWidth = panelWidth - 40;
+    static QFont messageFont();
     static constexpr qreal radius = 12;
     // The transparent room around the panel that its shadow takes.
     static QMargins shadowMargins();

@@ -27,6 +27,7 @@ void CheckBox::setLabel(const QString &label) {
     // Kept apart from the button's text, which would read a single "&" as a mnemonic.
     m_label = label;
     setAccessibleName(label);
+    offerWholeLabel();
     updateGeometry();
     update();
 }
@@ -52,6 +53,7 @@ qreal CheckBox::boxSide(ControlSize size) {
 
 void CheckBox::setLabelFont(const QFont &font) {
     m_labelFont = font;
+    offerWholeLabel();
     updateGeometry();
     update();
 }
@@ -130,7 +132,24 @@ QSize CheckBox::minimumSizeHint() const {
 
 void CheckBox::changeEvent(QEvent *event) {
     HoverButton::changeEvent(event);
-    if (event->type() == QEvent::StyleChange) updateGeometry();
+    if (event->type() == QEvent::StyleChange) {
+        offerWholeLabel();
+        updateGeometry();
+    }
+}
+
+void CheckBox::resizeEvent(QResizeEvent *event) {
+    HoverButton::resizeEvent(event);
+    offerWholeLabel();
+}
+
+LimitedText::Layout CheckBox::labelLayout() const {
+    return LimitedText::oneLine(m_label, labelFont(), std::max<qreal>(0, width() - textLeft()) + 0.5);
+}
+
+void CheckBox::offerWholeLabel() {
+    const QString tip = labelLayout().cut ? m_label : QString();
+    if (tip != toolTip()) setToolTip(tip);
 }
 
 void CheckBox::paintEvent(QPaintEvent *) {
@@ -172,11 +191,7 @@ void CheckBox::paintEvent(QPaintEvent *) {
             x += glyph + symbolSpacing;
         }
         if (!m_label.isEmpty()) {
-            layer.setFont(font);
-            layer.setPen(text);
-            const QRectF area(x, 0, std::max<qreal>(0, width() - x), line);
-            const QString shown = QFontMetricsF(font).elidedText(m_label, Qt::ElideRight, area.width() + 0.5);
-            layer.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            LimitedText::paint(layer, QRectF(x, 0, std::max<qreal>(0, width() - x), line), labelLayout(), text);
         }
         if (!m_detail.isEmpty()) {
             layer.setFont(detailFont());

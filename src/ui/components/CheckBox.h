@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/components/HoverButton.h"
+#include "ui/components/LimitedText.h"
 
 #include <optional>
 
@@ -16,6 +17,7 @@ namespace vantermoor::ui {
 // It toggles itself on a click or Space, emitting `toggled` and `clicked` as any checkable button
 // does; `setCheckedSilently` changes the state without a signal (for an owner mirroring its own
 // record). Assistive tools read it as a checkbox named by its label. Disabled, it is drawn at 45 %.
+// A label cut short at the width the box is given has the whole label as its tool tip.
 class CheckBox : public HoverButton {
     Q_OBJECT
 
@@ -52,6 +54,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool hitButton(const QPoint &position) const override { return rect().contains(position); }
 
 private:
@@ -61,6 +64,9 @@ private:
     qreal textLeft() const;
     qreal labelHeight() const;
     qreal detailHeight(qreal width) const;
+    // The label on one line of what the box leaves it.
+    LimitedText::Layout labelLayout() const;
+    void offerWholeLabel();
     QString m_label;
     QString m_symbol;
     QString m_detail;

@@ -40,6 +40,7 @@ void LimitedText::setText(const QString &text) {
     m_text = text;
     m_heights.forget();
     setAccessibleName(text);
+    offerWholeText();
     updateGeometry();
     update();
 }
@@ -70,6 +71,7 @@ LimitedText::Layout LimitedText::layout(const QString &text, const QFont &font, 
         }
         result.lineHeight = QFontMetricsF(font).height();
         result.lines.append(QFontMetricsF(result.font).elidedText(text, Qt::ElideRight, width));
+        result.cut = result.lines.constLast() != text;
         return result;
     }
 
@@ -89,6 +91,7 @@ LimitedText::Layout LimitedText::layout(const QString &text, const QFont &font, 
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
             if (more) {
                 result.lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+                result.cut = result.lines.constLast() != rest;
             } else {
                 result.lines.append(rest.trimmed());
             }
@@ -119,6 +122,13 @@ void LimitedText::paint(QPainter &painter, const QRectF &rect, const Layout &sho
 
 QStringList LimitedText::shownLines() const { return layout(m_text, font(), width(), m_maxLines, m_minimumScale).lines; }
 
+bool LimitedText::isCut() const { return layout(m_text, font(), width(), m_maxLines, m_minimumScale).cut; }
+
+void LimitedText::offerWholeText() {
+    const QString tip = isCut() ? m_text : QString();
+    if (tip != toolTip()) setToolTip(tip);
+}
+
 int LimitedText::heightForWidth(int width) const {
     return m_heights.height(width, [this](int wide) {
         const Layout shown = layout(m_text, font(), wide, m_maxLines, m_minimumScale);
@@ -148,8 +158,23 @@ void LimitedText::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_heights.forget();
+        offerWholeText();
         updateGeometry();
     }
+}
+
+void LimitedText::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    offerWholeText();
+}
+
+LimitedText *makeName(const QString &text, const QFont &font, Tone tone) {
+    auto *name = new LimitedText(text, font, tone, 1);
+    // Its width hint is left out of its row's, so the row never widens for a long name.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    name->setSizePolicy(policy);
+    return name;
 }
 
 } // namespace vantermoor::ui

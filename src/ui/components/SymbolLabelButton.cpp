@@ -1,5 +1,6 @@
 #include "ui/components/SymbolLabelButton.h"
 
+#include "ui/components/LimitedText.h"
 #include "ui/components/Surface.h"
 #include "ui/style/ApplicationStyle.h"
 #include "ui/style/FocusRing.h"
@@ -27,6 +28,7 @@ void SymbolLabelButton::setTitle(const QString &title) {
     // As a button's text an "&" would mark a mnemonic; the title itself is painted as it is.
     setText(escapeMnemonics(title));
     setAccessibleName(title);
+    offerWholeTitle();
     updateGeometry();
     update();
 }
@@ -42,10 +44,22 @@ void SymbolLabelButton::setSelected(bool selected) {
     update();
 }
 
+qreal SymbolLabelButton::titleRoom(qreal width) const { return std::max<qreal>(0, width - 2 * sidePadding - symbolSide(m_fontSize) - spacing); }
+
+void SymbolLabelButton::resizeEvent(QResizeEvent *event) {
+    HoverButton::resizeEvent(event);
+    offerWholeTitle();
+}
+
+void SymbolLabelButton::offerWholeTitle() {
+    const QString tip = LimitedText::oneLine(m_title, labelFont(), titleRoom(width())).cut ? m_title : QString();
+    if (tip != toolTip()) setToolTip(tip);
+}
+
 QSize SymbolLabelButton::sizeHint() const {
     const QFontMetricsF metrics(labelFont());
     const qreal glyph = symbolSide(m_fontSize);
-    const qreal width = 2 * sidePadding + glyph + spacing + metrics.horizontalAdvance(m_title);
+    const qreal width = 2 * sidePadding + glyph + spacing;
     const qreal height = std::max(metrics.height(), glyph) + 2 * m_verticalPadding;
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
@@ -65,16 +79,14 @@ void SymbolLabelButton::paintEvent(QPaintEvent *) {
         const QFont font = labelFont();
         const QFontMetricsF metrics(font);
         const qreal glyph = symbolSide(m_fontSize);
-        const qreal room = std::max<qreal>(0, box.width() - 2 * sidePadding - glyph - spacing);
-        const QString shown = metrics.elidedText(m_title, Qt::ElideRight, room);
-        const qreal content = glyph + spacing + metrics.horizontalAdvance(shown);
+        const LimitedText::Layout shown = LimitedText::oneLine(m_title, font, titleRoom(box.width()));
+        const qreal title = shown.lines.isEmpty() ? 0 : metrics.horizontalAdvance(shown.lines.constFirst());
+        const qreal content = glyph + spacing + title;
         qreal x = box.center().x() - content / 2;
         const QColor colour = QuickStyle::primary(colours);
         paintSymbol(layer, QRectF(x, box.center().y() - glyph / 2, glyph, glyph), m_symbol, colour);
         x += glyph + spacing;
-        layer.setFont(font);
-        layer.setPen(colour);
-        layer.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        LimitedText::paint(layer, QRectF(x, box.top(), box.right() - x, box.height()), shown, colour);
     });
     if (m_card) Surface::paintBorder(painter, box, colours, m_selected);
 }

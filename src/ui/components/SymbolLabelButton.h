@@ -4,8 +4,10 @@
 
 namespace vantermoor::ui {
 
-// A quiet button whose label is a symbol followed by a title on one line (cut short with an
-// ellipsis when narrow), centred in the width it is given, with `verticalPadding` above and below.
+// A quiet button whose label is a symbol followed by a title on one line, centred in the width it
+// is given, with `verticalPadding` above and below. Buttons in a row share its width: the title asks
+// for none of its own and is cut short with an ellipsis where its share is narrower (its tool tip
+// then the whole title), so a long title (a scene's name) never widens the row.
 // With `card` it stands on a card (`Surface`), selected or not. The title is shown verbatim; its
 // text as a button is escaped, so that an "&" in it never marks a mnemonic. Its action is the
 // `clicked` signal.
@@ -31,9 +33,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont labelFont() const;
+    // The width the title has in a button `width` wide.
+    qreal titleRoom(qreal width) const;
+    void offerWholeTitle();
 
     QString m_symbol;
     QString m_title;

@@ -1,6 +1,7 @@
 #include "ui/panel/SceneActionProgress.h"
 
 #include "app/model/AppModel.h"
+#include "ui/components/LimitedText.h"
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
 #include "ui/panel/SceneCard.h"
@@ -22,7 +23,7 @@ SceneActionProgress::SceneActionProgress(AppModel &model, QWidget *parent) : QWi
     outer->addWidget(makeSceneCard(card));
 
     auto *titleRow = new QHBoxLayout();
-    m_title = makeText(QString(), QuickStyle::font(12, QFont::DemiBold));
+    m_title = makeName(QString(), QuickStyle::font(12, QFont::DemiBold));
     titleRow->addWidget(m_title, 1);
     // Qt offers no tabular-figures feature here; the digits of the system font are of equal width.
     m_counter = makeText(QString(), QuickStyle::font(11), Tone::secondary);

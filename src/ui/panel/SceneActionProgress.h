@@ -13,6 +13,7 @@ class AppModel;
 namespace vantermoor::ui {
 
 class ActionGlyph;
+class LimitedText;
 class QuickActionOperation;
 
 // The running scene's interactive actions, one at a time ("scene-interactive-progress"): the
@@ -28,7 +29,7 @@ class SceneActionProgress : public QWidget {
 public:
     explicit SceneActionProgress(AppModel &model, QWidget *parent = nullptr);
 
-    QLabel *title() const { return m_title; }
+    LimitedText *title() const { return m_title; }
     QLabel *counter() const { return m_counter; }
     QLabel *actionName() const { return m_name; }
     QLabel *instruction() const { return m_instruction; }
@@ -43,7 +44,7 @@ private:
     void skip();
 
     AppModel &m_model;
-    QLabel *m_title;
+    LimitedText *m_title;
     QLabel *m_counter;
     ActionGlyph *m_glyph;
     QLabel *m_name;

@@ -1,6 +1,7 @@
 #include "ui/panel/SceneStatus.h"
 
 #include "app/model/AppModel.h"
+#include "ui/components/LimitedText.h"
 #include "ui/components/ModelTask.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/Surface.h"
@@ -28,7 +29,7 @@ SceneStatus::SceneStatus(AppModel &model, int spacing, QWidget *parent) : QWidge
     header->setSpacing(8);
     m_image = new SymbolImage(QString(), 12, Tone::primary);
     header->addWidget(m_image, 0, Qt::AlignVCenter);
-    m_title = makeText(QString(), QuickStyle::font(12, QFont::DemiBold));
+    m_title = makeName(QString(), QuickStyle::font(12, QFont::DemiBold));
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     m_spinner = new ProgressIndicator();
     header->addWidget(m_spinner, 0, Qt::AlignVCenter);

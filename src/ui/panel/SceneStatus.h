@@ -11,6 +11,7 @@ class AppModel;
 
 namespace vantermoor::ui {
 
+class LimitedText;
 class ProgressIndicator;
 class SceneActionProgress;
 class Surface;
@@ -34,7 +35,7 @@ public:
 
     Surface *statusCard() const { return m_card; }
     SceneActionProgress *progressCard() const { return m_progress; }
-    QLabel *title() const { return m_title; }
+    LimitedText *title() const { return m_title; }
     QLabel *explanation() const { return m_explanation; }
     SymbolImage *image() const { return m_image; }
     ProgressIndicator *spinner() const { return m_spinner; }
@@ -47,7 +48,7 @@ private:
     AppModel &m_model;
     Surface *m_card;
     SymbolImage *m_image;
-    QLabel *m_title;
+    LimitedText *m_title;
     ProgressIndicator *m_spinner;
     QLabel *m_explanation;
     QPushButton *m_keep;

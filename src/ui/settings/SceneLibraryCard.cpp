@@ -56,7 +56,7 @@ SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidg
 
     auto *title = new QVBoxLayout();
     title->setSpacing(5);
-    m_name = makeText(QString(), QuickStyle::font(16, QFont::DemiBold), Tone::primary, TextOption::wraps);
+    m_name = makeName(QString(), QuickStyle::font(16, QFont::DemiBold));
     title->addWidget(m_name);
     m_detail = new LimitedText(QString(), QuickStyle::font(12), Tone::secondary, 2);
     title->addWidget(m_detail);

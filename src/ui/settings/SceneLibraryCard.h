@@ -44,7 +44,7 @@ public:
     MoreMenuButton *moreButton() const { return m_more; }
     QAction *editEntry() const { return m_edit; }
     QAction *deleteEntry() const { return m_delete; }
-    QLabel *name() const { return m_name; }
+    LimitedText *name() const { return m_name; }
     LimitedText *detail() const { return m_detail; }
     // The summary lines shown, and "另有 <n> 项" (hidden below four items).
     QStringList shownSummary() const;
@@ -67,7 +67,7 @@ private:
     MoreMenuButton *m_more;
     QAction *m_edit;
     QAction *m_delete;
-    QLabel *m_name;
+    LimitedText *m_name;
     LimitedText *m_detail;
     QList<QWidget *> m_lineRows;
     QList<QLabel *> m_lines;

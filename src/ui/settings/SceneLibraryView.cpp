@@ -4,6 +4,7 @@
 #include "ui/components/AdaptiveGridLayout.h"
 #include "ui/components/Alert.h"
 #include "ui/components/InfoNote.h"
+#include "ui/components/LimitedText.h"
 #include "ui/components/PageHeading.h"
 #include "ui/components/Surface.h"
 #include "ui/components/SymbolImage.h"
@@ -14,6 +15,7 @@
 #include "ui/style/ButtonStyles.h"
 #include "ui/style/Symbols.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -118,9 +120,19 @@ void SceneLibraryView::followScenes() {
 void SceneLibraryView::askToDelete(const SceneDefinition &scene) {
     if (m_alert) return;
     m_deleting = scene;
-    // Plain text: a name from the user shows verbatim.
-    auto *alert = new Alert(*this, m_model.host().application().icon(), QStringLiteral("删除场景？"),
-                            QStringLiteral("“") + scene.name + QStringLiteral("”将从场景列表中移除。"));
+    // Plain text: a name from the user shows verbatim, on one line of the alert at most (no line
+    // could break a long word), with its quotes and the character the closing quote keeps on its
+    // line; cut there, the alert's description and the message's tool tip carry it whole.
+    const QString quotes = QStringLiteral("“”");
+    const QString rest = QStringLiteral("将从场景列表中移除。");
+    const qreal room = Alert::textWidth - QFontMetricsF(Alert::messageFont()).horizontalAdvance(quotes + rest.front());
+    const LimitedText::Layout name = LimitedText::oneLine(scene.name, Alert::messageFont(), room);
+    const auto message = [&](const QString &shown) { return quotes.front() + shown + quotes.back() + rest; };
+    auto *alert = new Alert(*this, m_model.host().application().icon(), QStringLiteral("删除场景？"), message(name.lines.value(0)));
+    if (name.cut) {
+        alert->setAccessibleDescription(message(scene.name));
+        alert->messageLabel()->setToolTip(message(scene.name));
+    }
     QPushButton *remove = alert->addButton(QStringLiteral("删除"), Alert::Role::destructive);
     alert->addButton(QStringLiteral("取消"), Alert::Role::cancel, true);
     connect(alert, &Alert::answered, this, [this, remove](QPushButton *button) { answered(button == remove); });

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "ui/components/InfoNote.h"
+#include "ui/components/LimitedText.h"
 #include "ui/components/RowDivider.h"
 #include "ui/components/SettingsGroup.h"
 #include "ui/components/SheetActions.h"
@@ -47,17 +48,37 @@ void OutputRow::setSelected(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
     setAccessibleName(selected ? m_device.name + QStringLiteral("，已选择") : m_device.name);
+    // The check mark takes room from the name.
+    offerWholeName();
     update();
 }
 
 QSize OutputRow::sizeHint() const {
     const QFontMetricsF metrics(font());
     const qreal line = std::max(metrics.height(), symbolSide(fontSize));
-    const qreal width = 2 * padding + symbolFrame + spacing + metrics.horizontalAdvance(m_device.name) + spacing + symbolSide(fontSize);
+    const qreal width = 2 * padding + symbolFrame + spacing + spacing + symbolSide(fontSize);
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(2 * padding + line)));
 }
 
 QSize OutputRow::minimumSizeHint() const { return QSize(2 * padding + symbolFrame, sizeHint().height()); }
+
+QRectF OutputRow::nameRect(const QRectF &box) const {
+    const QRectF content = box.adjusted(padding, padding, -padding, -padding);
+    qreal right = content.right();
+    if (m_selected) right -= symbolSide(fontSize) + spacing;
+    const qreal left = content.left() + symbolFrame + spacing;
+    return QRectF(left, content.top(), std::max<qreal>(0, right - left), content.height());
+}
+
+void OutputRow::resizeEvent(QResizeEvent *event) {
+    HoverButton::resizeEvent(event);
+    offerWholeName();
+}
+
+void OutputRow::offerWholeName() {
+    const QString tip = LimitedText::oneLine(m_device.name, font(), nameRect(rect()).width()).cut ? m_device.name : QString();
+    if (tip != toolTip()) setToolTip(tip);
+}
 
 void OutputRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
@@ -78,16 +99,13 @@ void OutputRow::paintEvent(QPaintEvent *) {
         const qreal middle = content.center().y();
         paintSymbol(layer, QRectF(content.left() + (symbolFrame - glyph) / 2, middle - glyph / 2, glyph, glyph), QStringLiteral("speaker.wave.2"),
                     QuickStyle::primary(colours));
-        qreal right = content.right();
         if (m_selected) {
-            paintSymbol(layer, QRectF(right - glyph, middle - glyph / 2, glyph, glyph), QStringLiteral("checkmark"), QuickStyle::accent(colours));
-            right -= glyph + spacing;
+            paintSymbol(layer, QRectF(content.right() - glyph, middle - glyph / 2, glyph, glyph), QStringLiteral("checkmark"),
+                        QuickStyle::accent(colours));
         }
-        const QRectF name(content.left() + symbolFrame + spacing, content.top(), right - content.left() - symbolFrame - spacing, content.height());
-        layer.setFont(font());
-        layer.setPen(QuickStyle::primary(colours));
         // Verbatim: no mnemonics, no markup; a name too long for the row ends in an ellipsis.
-        layer.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, layer.fontMetrics().elidedText(m_device.name, Qt::ElideRight, int(name.width())));
+        const QRectF name = nameRect(box);
+        LimitedText::paint(layer, name, LimitedText::oneLine(m_device.name, font(), name.width()), QuickStyle::primary(colours));
     });
 }
 
@@ -101,7 +119,7 @@ BluetoothRow::BluetoothRow(BluetoothInfo device, QWidget *parent) : QWidget(pare
 
     auto *column = new QVBoxLayout();
     column->setSpacing(4);
-    column->addWidget(makeText(m_device.name, QuickStyle::font(13)));
+    column->addWidget(makeName(m_device.name, QuickStyle::font(13)));
     const QString status = m_device.connected ? QStringLiteral("已连接") : QStringLiteral("未连接");
     column->addWidget(makeText(status, QuickStyle::font(11), Tone::secondary));
     row->addLayout(column, 1);

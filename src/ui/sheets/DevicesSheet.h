@@ -29,7 +29,9 @@ class SheetPoll;
 
 // One audio output of the devices sheet: its symbol, its name verbatim and, on the row of the
 // system's default output, a check mark in the accent colour over a faint accent band. The whole
-// row is the button; assistive tools read the name, with "，已选择" on the default output.
+// row is the button; assistive tools read the name, with "，已选择" on the default output. The name
+// takes the width the row has left, cut short there on one line (its tool tip then the whole name),
+// and asks for none of its own.
 class OutputRow : public HoverButton {
     Q_OBJECT
 
@@ -50,8 +52,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Where the name is drawn in the row `box`.
+    QRectF nameRect(const QRectF &box) const;
+    // The whole name as the tool tip while the row cuts it.
+    void offerWholeName();
+
     AudioDeviceInfo m_device;
     bool m_selected = false;
 };

@@ -106,6 +106,8 @@ void DisksSheet::rebuildRows() {
         auto *padding = new QVBoxLayout(row);
         padding->setContentsMargins(14, 14, 14, 14);
         auto *box = new CheckBox(volume.name, QStringLiteral("externaldrive"));
+        // The name takes the row's width and no more: a long one is cut there, never widening the sheet.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setProperty("volume", volume.url);
         padding->addWidget(box);
         connect(box, &CheckBox::toggled, this, [this, url = volume.url](bool ticked) {
