@@ -232,6 +232,24 @@ TEST_F(PanelViewTest, TheStripShowsTheFirstThreeScenesAndTheirState) {
     EXPECT_EQ(model->page(), QStringLiteral("scenes"));
 }
 
+TEST_F(PanelViewTest, TheStripFollowsTheTabChosenByItsChip) {
+    make();
+    prefer([](Preferences &preferences) { preferences.scenes = {scene(QStringLiteral("a"), QStringLiteral("一"))}; });
+    readAll();
+    showPanel();
+    ASSERT_TRUE(shown(panel->sceneStrip()));
+    ASSERT_TRUE(model->panelQuery().isEmpty());
+
+    // Only the tab changes: neither the query nor the preferences.
+    QTest::mouseClick(panel->allChip(), Qt::LeftButton);
+    ASSERT_EQ(model->panelTab(), kAllTab);
+    EXPECT_FALSE(shown(panel->sceneStrip())) << "the strip belongs to the favourites tab";
+    EXPECT_FALSE(panel->sceneButtons().first()->isVisibleTo(panel.get()));
+
+    QTest::mouseClick(panel->favoritesChip(), Qt::LeftButton);
+    EXPECT_TRUE(shown(panel->sceneStrip()));
+}
+
 TEST_F(PanelViewTest, TheLayoutPreferenceChoosesTheListOrTheGridAndTilesAreKept) {
     makeRead();
     showPanel();

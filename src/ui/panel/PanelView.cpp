@@ -65,7 +65,10 @@ PanelView::PanelView(AppModel &model, SheetFactory sheets, QWidget *parent) : QW
     for (QWidget *measured : {m_header, m_content, static_cast<QWidget *>(m_feedback), m_footer}) measured->installEventFilter(this);
 
     connect(&model, &AppModel::panelQueryChanged, this, &PanelView::followQuery);
-    connect(&model, &AppModel::panelTabChanged, this, &PanelView::followTiles);
+    connect(&model, &AppModel::panelTabChanged, this, [this] {
+        followTiles();
+        followStrip();
+    });
     connect(&model, &AppModel::preferencesAssigned, this, [this] {
         followTiles();
         followStrip();
