@@ -327,6 +327,39 @@ TEST_F(ActionTilesTest, TheInfoButtonExplainsAndLeadsToThePermissionsPage) {
     model->showSettings = nullptr;
 }
 
+TEST_F(ActionTilesTest, TheOpenInfoPopoverRefitsAReasonThatChanges) {
+    make();
+    ActionControl *tile = showTile(action("night"), false);
+    UnavailableActionInfo *info = tile->operation()->info();
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton);
+    ASSERT_TRUE(info->isShowing());
+    QLabel *label = info->reasonLabel();
+    const int oneLine = label->height();
+    const auto fits = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        spin();
+        return label->height() >= label->heightForWidth(label->width()) && info->popover()->rect().contains(label->mapTo(info->popover(), label->rect().bottomRight()));
+    };
+
+    // A reason of several lines arrives while the popover is open.
+    const QString longReason = QStringLiteral("无法读取夜览状态：系统设置没有回应，稍后会再试一次；如果一直这样，请在权限与兼容页面检查青禾小舟的权限。");
+    memory->fail(MemoryGateway::Operation::read, SettingKey::night, longReason);
+    readAll();
+    ASSERT_EQ(label->text(), longReason);
+    ASSERT_GE(label->heightForWidth(label->width()), 3 * oneLine) << "the case needs a reason of three lines";
+    EXPECT_TRUE(fits()) << label->height() << " for " << label->heightForWidth(label->width());
+    EXPECT_TRUE(info->isShowing());
+
+    // And back to one line: the popover shrinks with it.
+    memory->clearRules();
+    memory->set(SettingKey::night, SettingValue::level(1));
+    readAll();
+    ASSERT_EQ(label->text(), QStringLiteral("已就绪"));
+    ASSERT_TRUE(fits());
+    EXPECT_EQ(label->height(), oneLine);
+}
+
 TEST_F(ActionTilesTest, TextHeightsFollowTheTextAndTheFontAtAWidthAskedBefore) {
     LimitedText text(QStringLiteral("短"), QuickStyle::caption(), Tone::secondary, 3);
     const int oneLine = text.heightForWidth(120);

@@ -1,9 +1,10 @@
 // The application's icon as the platform reports it, drawn at its size; the product's mark where
-// the platform has none or one that cannot be read.
+// the platform has none or one that cannot be read; never an element for assistive tools.
 
 #include "support/Rendering.h"
 #include "ui/components/ApplicationIcon.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 
@@ -53,6 +54,17 @@ TEST(ApplicationIcon, DrawsThePlatformsIconOrElseTheMark) {
             EXPECT_TRUE(near(pixelAt(picture, 32, 46), Qt::white, 20)) << pixelAt(picture, 32, 46).name().toStdString();
         }
     }
+}
+
+TEST(ApplicationIcon, IsHiddenFromAssistiveTools) {
+    QWidget window;
+    auto *icon = new ApplicationIcon(png(QColor(0, 0, 255)), 22, &window);
+    window.show();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(icon);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible) << "shown, yet no element for assistive tools";
+    EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(accessible->state().focusable);
 }
 
 } // namespace

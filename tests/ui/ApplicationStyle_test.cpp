@@ -6,8 +6,10 @@
 
 #include "ui/components/SelectionMenu.h"
 #include "ui/style/ApplicationStyle.h"
+#include "ui/style/ButtonStyles.h"
 #include "ui/style/OverlayScrollBars.h"
 #include "ui/style/QuickStyle.h"
+#include "ui/style/Symbols.h"
 
 #include <QAccessible>
 #include <QActionGroup>
@@ -121,6 +123,27 @@ TEST_F(ApplicationStyleTest, TheRowUnderThePointerIsAnAccentBarWithWhiteTextAndH
     const QColor grey = blend(QuickStyle::withOpacity(QuickStyle::primary(palette), 0.3), QColor(0xf6, 0xf6, 0xf6));
     EXPECT_EQ(countIn(image, headingRow, isInk), 0) << "no full-strength text";
     EXPECT_GT(countIn(image, headingRow, [&](const QColor &colour) { return near(colour, grey, 12); }), 10);
+}
+
+TEST_F(ApplicationStyleTest, ADestructiveEntryIsRedUntilItIsHighlighted) {
+    auto menu = std::make_unique<QMenu>();
+    QAction *edit = menu->addAction(symbolIcon(QStringLiteral("pencil")), QStringLiteral("编辑场景…"));
+    QAction *remove = menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("删除场景…"));
+    setDestructive(remove);
+    menu = laidOut(std::move(menu));
+    EXPECT_TRUE(isDestructive(remove));
+    EXPECT_FALSE(isDestructive(edit));
+    const QColor red = QuickStyle::red(palette);
+    const auto isRed = [&](const QColor &colour) { return near(colour, red, 12); };
+
+    QImage image = renderWidget(menu.get(), ratio);
+    EXPECT_GT(countIn(image, menu->actionGeometry(remove), isRed), 30) << "its symbol and its text are red";
+    EXPECT_EQ(countIn(image, menu->actionGeometry(edit), isRed), 0);
+
+    menu->setActiveAction(remove);
+    image = renderWidget(menu.get(), ratio);
+    EXPECT_EQ(countIn(image, menu->actionGeometry(remove), isRed), 0) << "white on the highlighted row";
+    EXPECT_GT(countIn(image, menu->actionGeometry(remove), [](const QColor &colour) { return near(colour, Qt::white, 10); }), 20);
 }
 
 TEST_F(ApplicationStyleTest, TheMenuIsARoundedPanelThatOpensWhereAsked) {

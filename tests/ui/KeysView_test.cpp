@@ -218,6 +218,16 @@ TEST_F(KeysViewTest, ShowsThePanelThenEachFavouriteAndFollowsTheFavouritesInPlac
     EXPECT_FALSE(page->favouritesSection()->isVisible());
 }
 
+TEST_F(KeysViewTest, APageBuiltWithoutFavouritesShowsTheirGroupOnlyOnceOneComes) {
+    KeysView *page = showKeys({{kPanel, kOptionSpace}}, {});
+    EXPECT_EQ(page->keys(), QStringList{kPanel});
+    EXPECT_FALSE(page->favouritesSection()->isVisibleTo(page)) << "no heading over an empty group";
+
+    model->favorite(QStringLiteral("lock"));
+    EXPECT_EQ(page->keys(), (QStringList{kPanel, QStringLiteral("lock")}));
+    EXPECT_TRUE(page->favouritesSection()->isVisibleTo(page));
+}
+
 TEST_F(KeysViewTest, ListsTheRegistrationProblemsAsWarningsInOrder) {
     KeysView *page = showKeys({{kPanel, kOptionSpace}});
     EXPECT_THAT(page->warningNotes(), IsEmpty());

@@ -67,6 +67,8 @@ protected:
             reports.push_back(height);
             panel->setFixedHeight(static_cast<int>(std::clamp(height, 280.0, 700.0)));
         };
+        // The shell's panel window starts at this height until the first report.
+        panel->resize(PanelView::panelWidth, 520);
         panel->show();
         settleReports();
     }
@@ -78,10 +80,13 @@ protected:
         spin();
     }
 
+    // The actions listed, and the tiles made for them so far in the same order.
     QStringList shownIDs() const {
-        QStringList ids;
-        for (ActionControl *tile : panel->tiles()) ids << tile->action().id;
-        return ids;
+        QStringList made;
+        for (ActionControl *tile : panel->tiles()) made << tile->action().id;
+        const QStringList listed = panel->listedIDs();
+        EXPECT_EQ(made, listed.mid(0, made.size())) << "tiles are made from the top";
+        return listed;
     }
     QStringList sceneNames() const {
         QStringList names;
@@ -232,6 +237,24 @@ TEST_F(PanelViewTest, TheStripShowsTheFirstThreeScenesAndTheirState) {
     EXPECT_EQ(model->page(), QStringLiteral("scenes"));
 }
 
+TEST_F(PanelViewTest, TheStripFollowsTheTabChosenByItsChip) {
+    make();
+    prefer([](Preferences &preferences) { preferences.scenes = {scene(QStringLiteral("a"), QStringLiteral("一"))}; });
+    readAll();
+    showPanel();
+    ASSERT_TRUE(shown(panel->sceneStrip()));
+    ASSERT_TRUE(model->panelQuery().isEmpty());
+
+    // Only the tab changes: neither the query nor the preferences.
+    QTest::mouseClick(panel->allChip(), Qt::LeftButton);
+    ASSERT_EQ(model->panelTab(), kAllTab);
+    EXPECT_FALSE(shown(panel->sceneStrip())) << "the strip belongs to the favourites tab";
+    EXPECT_FALSE(panel->sceneButtons().first()->isVisibleTo(panel.get()));
+
+    QTest::mouseClick(panel->favoritesChip(), Qt::LeftButton);
+    EXPECT_TRUE(shown(panel->sceneStrip()));
+}
+
 TEST_F(PanelViewTest, TheLayoutPreferenceChoosesTheListOrTheGridAndTilesAreKept) {
     makeRead();
     showPanel();
@@ -275,6 +298,47 @@ TEST_F(PanelViewTest, TheGridKeepsItsWidthWhenTheContentScrolls) {
     ActionControl *right = panel->tiles().at(1);
     EXPECT_EQ(left->mapTo(panel.get(), QPoint(0, 0)).x(), 14);
     EXPECT_EQ(right->mapTo(panel.get(), QPoint(right->width(), 0)).x(), PanelView::panelWidth - 14);
+}
+
+TEST_F(PanelViewTest, OnlyTheTilesWhosePlacesComeIntoViewAreMade) {
+    makeRead();
+    showPanel();
+    model->setPanelTab(kAllTab);
+    settleReports();
+    ASSERT_EQ(panel->height(), 700);
+    const QStringList listed = panel->listedIDs();
+    ASSERT_EQ(listed, idsOf(panelActions(*model)));
+    QWidget *viewport = panel->scrollArea()->viewport();
+    // Made in view, or in the row under it: a place not made yet is reckoned at the least height.
+    const auto madeInView = [&] {
+        const QRect reach = viewport->rect().adjusted(0, 0, 0, ActionControl::cardMinimumHeight + 8);
+        for (ActionControl *tile : panel->tiles()) {
+            EXPECT_TRUE(QRect(tile->mapTo(viewport, QPoint()), tile->size()).intersects(reach)) << tile->action().id.toStdString();
+        }
+    };
+    const QList<ActionControl *> first = panel->tiles();
+    EXPECT_GE(first.size(), 8) << "the view is filled";
+    EXPECT_LT(first.size(), listed.size());
+    madeInView();
+    EXPECT_EQ(panel->tile(listed.last()), nullptr);
+    // Every place counts in the content's height: 13 rows of cards at least 80 high, 8 apart.
+    EXPECT_GE(panel->measure().content, 13 * ActionControl::cardMinimumHeight + 12 * 8 + 2 * 14);
+
+    // Scrolled to the end: the last tiles are made; those made before are kept.
+    QScrollBar *bar = panel->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_NE(panel->tile(listed.last()), nullptr);
+    EXPECT_TRUE(QRect(panel->tile(listed.last())->mapTo(viewport, QPoint()), panel->tile(listed.last())->size()).intersects(viewport->rect()));
+    for (ActionControl *tile : first) EXPECT_EQ(panel->tile(tile->action().id), tile);
+
+    // A list of rows is made as lazily, from the top.
+    bar->setValue(0);
+    prefer([](Preferences &preferences) { preferences.layout = QStringLiteral("list"); });
+    settleReports();
+    EXPECT_LT(panel->tiles().size(), listed.size());
+    EXPECT_EQ(panel->tiles().first()->action().id, listed.first());
+    EXPECT_TRUE(panel->tiles().first()->isCompact());
+    madeInView();
 }
 
 TEST_F(PanelViewTest, TheFooterRunsItsActionsWhileTheyAreFree) {
@@ -331,19 +395,20 @@ TEST_F(PanelViewTest, ItReportsItsMeasuredHeightOncePerChange) {
     EXPECT_EQ(reports.back(), heights.header + heights.content + heights.feedback + heights.footer + 1.0);
     EXPECT_EQ(panel->feedbackBar()->height(), heights.feedback);
 
-    // Several changes in one turn: one report. Nothing changed: none.
+    // Several changes in one turn: one report (the tiles of the favourites are made already, so
+    // no tile made later corrects the height). Nothing changed: none.
     model->notify(QStringLiteral("深色模式已开启"));
-    model->setPanelTab(kAllTab);
+    model->setBanner(QString());
+    prefer([](Preferences &preferences) { preferences.favorites.removeLast(); });
     settleReports();
     EXPECT_EQ(reports.size(), 3u);
-    model->setPanelTab(kAllTab);
     readAll();
     settleReports();
     EXPECT_EQ(reports.size(), 3u);
 
     // Without the callback nothing is reported, and nothing fails.
     model->resizePanel = nullptr;
-    model->setBanner(QString());
+    model->setBanner(QStringLiteral("无法切换音频输出"));
     settleReports();
     EXPECT_EQ(reports.size(), 3u);
 }

@@ -13,6 +13,7 @@
 #include "ui/panel/SceneStatus.h"
 #include "ui/settings/SceneLibraryCard.h"
 #include "ui/settings/SceneLibraryView.h"
+#include "ui/style/ButtonStyles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -151,6 +152,9 @@ TEST_F(SceneLibraryViewTest, TheEmptyStateShowsUntilThereIsASceneAndCardsFollowS
     first->editEntry()->trigger();
     EXPECT_EQ(model->sheet()->id(), QStringLiteral("scene-dusk"));
     model->setSheet(std::nullopt);
+    // Deleting is the menu's destructive entry, drawn in red.
+    EXPECT_TRUE(isDestructive(first->deleteEntry()));
+    EXPECT_FALSE(isDestructive(first->editEntry()));
 }
 
 TEST_F(SceneLibraryViewTest, CardsStartAndEndTheirSceneAndAnotherStartAsksToReplaceIt) {

@@ -164,6 +164,11 @@ TEST_F(SceneStatusTest, TheProgressCardWalksThroughTheActions) {
     QTest::mouseClick(progress->nextButton(), Qt::LeftButton);
     EXPECT_EQ(progress->counter()->text(), QStringLiteral("3 / 3"));
     EXPECT_EQ(progress->nextButton()->text(), QStringLiteral("完成操作列表"));
+    // The counter keeps its place as it counts: its digits are of equal advance.
+    const QFontMetricsF counterMetrics(progress->counter()->font());
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        EXPECT_EQ(counterMetrics.horizontalAdvance(QLatin1Char(digit)), counterMetrics.horizontalAdvance(QLatin1Char('0'))) << digit;
+    }
 
     QTest::mouseClick(progress->nextButton(), Qt::LeftButton);
     EXPECT_EQ(model->sceneActionQueue(), std::nullopt);

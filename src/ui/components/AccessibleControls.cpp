@@ -12,9 +12,12 @@ namespace vantermoor::ui {
 
 namespace {
 
-class AccessibleToggle : public QAccessibleWidget {
+// A checkable control read as `role`, checked while it is on (a switch, a checkbox) or chosen (a
+// choice button), whose press and toggle both do exactly what a click does: a switch then only
+// asks, and a choice is made by its owner, which alone moves the check marks.
+class AccessibleCheckable : public QAccessibleWidget {
 public:
-    explicit AccessibleToggle(QWidget *widget) : QAccessibleWidget(widget, QAccessible::CheckBox) {
+    AccessibleCheckable(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {
         addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
@@ -48,6 +51,20 @@ public:
     }
 };
 
+// A decoration: no element of its own for assistive tools, which pass over what they read as
+// invisible.
+class AccessibleDecoration : public QAccessibleWidget {
+public:
+    explicit AccessibleDecoration(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+    QString text(QAccessible::Text) const override { return QString(); }
+};
+
 using Interfaces = QHash<QString, std::function<QAccessibleInterface *(QWidget *)>>;
 
 Interfaces &interfaces() {
@@ -74,9 +91,14 @@ void registerAccessibleInterface(const QString &className, std::function<QAccess
 
 void installAccessibleControls() {
     static const bool installed = [] {
-        const auto toggle = [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleToggle(widget); };
+        const auto toggle = [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleCheckable(widget, QAccessible::CheckBox); };
         registerAccessibleInterface(QStringLiteral("vantermoor::ui::Switch"), toggle);
         registerAccessibleInterface(QStringLiteral("vantermoor::ui::CheckBox"), toggle);
+        // Assistive tools look a class up along its base classes: this serves every kind of choice.
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::ChoiceButton"),
+                                    [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleCheckable(widget, QAccessible::RadioButton); });
+        registerAccessibleInterface(QStringLiteral("vantermoor::ui::ApplicationIcon"),
+                                    [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleDecoration(widget); });
         registerAccessibleInterface(QStringLiteral("vantermoor::ui::ProgressIndicator"),
                                     [](QWidget *widget) -> QAccessibleInterface * { return new AccessibleProgress(widget); });
         return true;

@@ -15,8 +15,11 @@ namespace vantermoor::ui {
 void registerAccessibleInterface(const QString &className, std::function<QAccessibleInterface *(QWidget *widget)> make);
 
 // Tells assistive tools how to read the standard controls: `Switch` and `CheckBox` as checkboxes
-// (checkable, checked while on, with "toggle" and "press" doing what a click does: a switch then
-// only asks), `ProgressIndicator` as a busy progress indicator. The controls call it themselves.
+// (checkable, checked while on), every `ChoiceButton` (a chip, a card, a row to pick) as a radio
+// button checked while chosen, all with "press" and "toggle" doing exactly what a click does (a
+// switch then only asks, a choice is made by its owner); `ProgressIndicator` as a busy progress
+// indicator; `ApplicationIcon` as no element at all (read as invisible). The controls call it
+// themselves.
 void installAccessibleControls();
 
 } // namespace vantermoor::ui

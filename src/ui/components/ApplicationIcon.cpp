@@ -1,5 +1,6 @@
 #include "ui/components/ApplicationIcon.h"
 
+#include "ui/components/AccessibleControls.h"
 #include "ui/style/Shapes.h"
 
 #include <QLinearGradient>
@@ -10,6 +11,7 @@
 namespace vantermoor::ui {
 
 ApplicationIcon::ApplicationIcon(const QByteArray &icon, int side, QWidget *parent) : QWidget(parent) {
+    installAccessibleControls();
     setFixedSize(side, side);
     if (icon.isEmpty()) return;
     // A drawing (SVG: XML text) is kept as one, so that it is drawn sharp at any size; anything

@@ -13,8 +13,8 @@ namespace vantermoor::ui {
 // The application's icon at `side` points, drawn smoothly at the screen's pixel size: the image the
 // platform reports for the running application (`platform::Application::icon()`, a drawing or a
 // picture), or, when it reports none or one that cannot be read, the product's mark: a small boat
-// with a leaf for a sail on a rounded green tile. Decorative: not an element of its own for
-// assistive tools.
+// with a leaf for a sail on a rounded green tile. Decorative: hidden from assistive tools, which
+// read it as invisible.
 class ApplicationIcon : public QWidget {
     Q_OBJECT
 

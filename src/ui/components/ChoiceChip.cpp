@@ -11,10 +11,9 @@
 
 namespace vantermoor::ui {
 
-ChoiceChip::ChoiceChip(const QString &title, QString symbol, bool selected, QWidget *parent) : HoverButton(parent), m_symbol(std::move(symbol)) {
+ChoiceChip::ChoiceChip(const QString &title, QString symbol, bool selected, QWidget *parent) : ChoiceButton(parent), m_symbol(std::move(symbol)) {
     setText(title);
     if (!title.isEmpty()) setAccessibleName(title);
-    setCheckable(true);
     setChecked(selected);
     setFixedHeight(chipHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

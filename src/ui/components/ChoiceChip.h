@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/HoverButton.h"
+#include "ui/components/ChoiceButton.h"
 
 namespace vantermoor::ui {
 
@@ -9,7 +9,7 @@ namespace vantermoor::ui {
 // otherwise it is a plain surface with a hairline. Its action is the `clicked` signal; clicking
 // does not select it: the caller decides what is selected. Assistive tools read the selected
 // chip as checked.
-class ChoiceChip : public HoverButton {
+class ChoiceChip : public ChoiceButton {
     Q_OBJECT
     Q_PROPERTY(bool selected READ isSelected WRITE setSelected)
 
@@ -32,7 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
 
 private:
     QFont titleFont() const;

@@ -41,6 +41,8 @@ Popover::Popover(QWidget *content, QWidget *owner)
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(content);
     placeArrow(true);
+    // A change inside asks the content's layout again; the popover then follows.
+    content->installEventFilter(this);
 }
 
 QMargins Popover::shadowMargins() { return QMargins(12, 8, 12, 16); }
@@ -71,6 +73,13 @@ void Popover::placeArrow(bool below) {
 void Popover::open(QWidget *anchor) {
     m_anchor = anchor ? anchor : parentWidget();
     if (!m_anchor) return;
+    place();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Popover::place() {
     const QRect control(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     QScreen *screen = m_anchor->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect(control.center() - QPoint(2000, 2000), QSize(4000, 4000));
@@ -93,9 +102,6 @@ void Popover::open(QWidget *anchor) {
     x = std::clamp(x, available.left() - shadow.left(), std::max(available.left() - shadow.left(), available.right() + 1 + shadow.right() - size.width()));
     move(x, y);
     m_arrowX = control.center().x() + 0.5 - x;
-    show();
-    raise();
-    activateWindow();
 }
 
 void Popover::showAsPicture() {
@@ -151,6 +157,12 @@ void Popover::mousePressEvent(QMouseEvent *event) {
         setAttribute(Qt::WA_NoMouseReplay);
     }
     QWidget::mousePressEvent(event);
+}
+
+bool Popover::eventFilter(QObject *watched, QEvent *event) {
+    // Fitting sets the content's size, which asks the popover's layout, never the content's: no loop.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible() && isWindow() && m_anchor) place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Popover::hideEvent(QHideEvent *event) {

@@ -9,7 +9,9 @@ namespace vantermoor::ui {
 // `content`. It opens under the control, its arrow at the control's centre (above the control when
 // there is no room below on the screen), kept on the screen sideways. It closes by a click outside
 // it, by Escape, or by its owner; a click on the control it points at only closes it, so that the
-// control can act as a switch for it. It is reused: opening again shows the same content.
+// control can act as a switch for it. It is reused: opening again shows the same content. While
+// open it fits its content anew whenever that content's layout changes (a text that grows or
+// shrinks), staying on its control.
 class Popover : public QWidget {
     Q_OBJECT
 
@@ -43,10 +45,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeArrow(bool below);
     void fitContent();
+    // Sizes the popover to its content and places it on its anchor.
+    void place();
 
     QWidget *m_content;
     QPointer<QWidget> m_anchor;

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,9 +65,16 @@ PanelView::PanelView(AppModel &model, SheetFactory sheets, QWidget *parent) : QW
     m_presenter = new SheetPresenter(model, *this, QStringLiteral("panel"), std::move(sheets));
 
     for (QWidget *measured : {m_header, m_content, static_cast<QWidget *>(m_feedback), m_footer}) measured->installEventFilter(this);
+    // The tiles' places move into view as the content scrolls, the window grows or the tiles are laid out.
+    m_tileBox->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PanelView::makeTilesInView);
 
     connect(&model, &AppModel::panelQueryChanged, this, &PanelView::followQuery);
-    connect(&model, &AppModel::panelTabChanged, this, &PanelView::followTiles);
+    connect(&model, &AppModel::panelTabChanged, this, [this] {
+        followTiles();
+        followStrip();
+    });
     connect(&model, &AppModel::preferencesAssigned, this, [this] {
         followTiles();
         followStrip();
@@ -234,34 +243,42 @@ void PanelView::followTiles() {
     if (order == m_tileOrder && list == m_listLayout && m_tileBox->layout()) return;
     if (list != m_listLayout) {
         // Another form of tile: none is kept.
-        for (ActionControl *tile : std::as_const(m_tiles)) {
-            tile->hide();
-            tile->deleteLater();
+        for (QWidget *place : std::as_const(m_places)) {
+            place->hide();
+            place->deleteLater();
         }
+        m_places.clear();
         m_tiles.clear();
     }
     m_listLayout = list;
     m_tileOrder = order;
+    m_listed = actions;
 
-    // The tiles still listed are kept, with their menus, popovers and focus.
-    QHash<QString, ActionControl *> kept;
+    // The tiles still listed are kept, with their menus, popovers and focus; a new action gets a
+    // blank of the tile's least height until its place comes into view.
+    QHash<QString, QWidget *> kept;
     for (const ActionDefinition &action : actions) {
-        ActionControl *tile = m_tiles.take(action.id);
-        if (!tile) tile = new ActionControl(m_model, action, list, m_tileBox);
-        kept.insert(action.id, tile);
+        QWidget *place = m_places.take(action.id);
+        if (!place) {
+            place = new QWidget(m_tileBox);
+            place->setFixedHeight(list ? ActionControl::rowMinimumHeight : ActionControl::cardMinimumHeight);
+            place->setMinimumWidth(10);
+        }
+        kept.insert(action.id, place);
     }
-    for (ActionControl *gone : std::as_const(m_tiles)) {
-        gone->hide();
-        gone->deleteLater();
+    for (auto gone = m_places.cbegin(); gone != m_places.cend(); ++gone) {
+        gone.value()->hide();
+        gone.value()->deleteLater();
+        m_tiles.remove(gone.key());
     }
-    m_tiles = kept;
+    m_places = kept;
 
     delete m_tileBox->layout();
     if (list) {
         auto *rows = new QVBoxLayout(m_tileBox);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(6);
-        for (const QString &id : order) rows->addWidget(m_tiles.value(id));
+        for (const QString &id : order) rows->addWidget(m_places.value(id));
     } else {
         auto *grid = new QGridLayout(m_tileBox);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -272,10 +289,56 @@ void PanelView::followTiles() {
         grid->setColumnMinimumWidth(0, 10);
         grid->setColumnMinimumWidth(1, 10);
         for (qsizetype index = 0; index < order.size(); ++index) {
-            grid->addWidget(m_tiles.value(order.at(index)), static_cast<int>(index / 2), static_cast<int>(index % 2));
+            grid->addWidget(m_places.value(order.at(index)), static_cast<int>(index / 2), static_cast<int>(index % 2));
         }
     }
-    for (ActionControl *tile : std::as_const(m_tiles)) tile->show();
+    for (QWidget *place : std::as_const(m_places)) place->show();
+    makeTilesInView();
+}
+
+void PanelView::makeTilesInView() {
+    QLayout *layout = m_tileBox->layout();
+    // Showing a tile may lay the box out at once, which would ask again from inside.
+    if (!layout || m_tileBox->isHidden() || m_makingTiles) return;
+    const QScopedValueRollback<bool> making(m_makingTiles, true);
+    // What the view shows of the places, in the box's coordinates; before the panel shows, what
+    // the tallest panel the window makes leaves to the content under the header and over the footer.
+    const QWidget *viewport = m_scroll->viewport();
+    const QRect seen = m_tileBox->isVisible()
+                           ? QRect(m_tileBox->mapFrom(viewport, QPoint(0, 0)), viewport->size())
+                           : QRect(0, 0, panelWidth, tallestPanel - heightAt(m_header, panelWidth) - heightAt(m_footer, panelWidth));
+    // The rows are reckoned as the layout stacks them, from the tiles made and the blanks' least
+    // height, so a layout not yet carried out places nothing wrongly.
+    const int columns = m_listLayout ? 1 : 2;
+    const int spacing = m_listLayout ? 6 : 8;
+    const int least = m_listLayout ? ActionControl::rowMinimumHeight : ActionControl::cardMinimumHeight;
+    const int cellWidth = (panelWidth - 2 * 14 - (columns - 1) * spacing) / columns;
+    const auto count = static_cast<qsizetype>(m_listed.size());
+    int top = 0;
+    for (qsizetype first = 0; first < count && top < seen.bottom() + 1; first += columns) {
+        const qsizetype end = std::min(count, first + columns);
+        int rowHeight = least;
+        for (qsizetype index = first; index < end; ++index) {
+            if (ActionControl *tile = m_tiles.value(m_listed[static_cast<std::size_t>(index)].id)) {
+                rowHeight = std::max({rowHeight, heightAt(tile, cellWidth), tile->height()});
+            }
+        }
+        const bool inView = QRect(0, top, seen.width(), rowHeight).intersects(seen);
+        top += rowHeight + spacing;
+        if (!inView) continue;
+        for (qsizetype index = first; index < end; ++index) {
+            const ActionDefinition &action = m_listed[static_cast<std::size_t>(index)];
+            QWidget *blank = m_places.value(action.id);
+            if (!blank || m_tiles.contains(action.id)) continue;
+            auto *tile = new ActionControl(m_model, action, m_listLayout, m_tileBox);
+            m_places.insert(action.id, tile);
+            m_tiles.insert(action.id, tile);
+            delete layout->replaceWidget(blank, tile);
+            blank->hide();
+            blank->deleteLater();
+            tile->show();
+        }
+    }
 }
 
 void PanelView::followStrip() {
@@ -322,7 +385,9 @@ void PanelView::followShortcut() {
 
 QList<ActionControl *> PanelView::tiles() const {
     QList<ActionControl *> ordered;
-    for (const QString &id : m_tileOrder) ordered.append(m_tiles.value(id));
+    for (const QString &id : m_tileOrder) {
+        if (ActionControl *tile = m_tiles.value(id)) ordered.append(tile);
+    }
     return ordered;
 }
 
@@ -354,6 +419,20 @@ void PanelView::report() {
 }
 
 bool PanelView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_tileBox || watched == m_scroll->viewport()) {
+        // Seen after the widget's layout has placed what it holds.
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+            makeTilesInView();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::LayoutRequest:
     case QEvent::Show:

@@ -39,7 +39,9 @@ class SymbolLabelButton;
 //
 // It follows the model in place: the tiles are made again only when the listed actions or the
 // layout change, and then kept by action id, so a refresh never closes an open menu or popover nor
-// moves the focus. Once per turn of the event loop after a change it adds the heights of the
+// moves the focus. A tile is made only once its place comes into view: until then a blank of the
+// tile's least height holds its place, so the content is measured at about its full height
+// without making every tile of a long list. Once per turn of the event loop after a change it adds the heights of the
 // header, the scroll content (at its full height for the width), the feedback bar and the footer,
 // and hands the sum plus 1 to the model's resizePanel when the sum changed.
 class PanelView : public QWidget {
@@ -51,6 +53,8 @@ public:
 
     static constexpr int panelWidth = 400;
     static constexpr qreal cornerRadius = 12;
+    // The tallest the window makes the panel: how much of the content shows before it is shown.
+    static constexpr int tallestPanel = 700;
 
     // The height last handed to resizePanel (the sum plus 1); 0 before the first report.
     double reportedHeight() const { return m_reported; }
@@ -77,8 +81,11 @@ public:
     QWidget *sceneStrip() const { return m_strip; }
     QList<SymbolLabelButton *> sceneButtons() const { return m_sceneButtons; }
     LinkButton *manageScenesButton() const { return m_manageScenes; }
-    // The tiles in their order.
+    // The ids of the actions listed, in their order.
+    QStringList listedIDs() const { return m_tileOrder; }
+    // The tiles made so far (those that came into view), in their order.
     QList<ActionControl *> tiles() const;
+    // Null while the action's place has not come into view.
     ActionControl *tile(const QString &actionID) const { return m_tiles.value(actionID); }
     EmptySearchView *emptyState() const { return m_empty; }
     QPushButton *clearSearchButton() const { return m_clearSearch; }
@@ -103,6 +110,8 @@ private:
 
     void followQuery();
     void followTiles();
+    // Makes the tiles whose places lie in the scroll area's view.
+    void makeTilesInView();
     void followStrip();
     void followActivity();
     void followShortcut();
@@ -127,7 +136,11 @@ private:
     QList<SymbolLabelButton *> m_sceneButtons;
     std::vector<SceneDefinition> m_stripScenes;
     QWidget *m_tileBox = nullptr;
+    std::vector<ActionDefinition> m_listed;
+    // What stands at each listed action's place: its tile, or the blank that holds the place.
+    QHash<QString, QWidget *> m_places;
     QHash<QString, ActionControl *> m_tiles;
+    bool m_makingTiles = false;
     QStringList m_tileOrder;
     bool m_listLayout = false;
     QWidget *m_emptyBox = nullptr;

@@ -25,7 +25,7 @@ SceneActionProgress::SceneActionProgress(AppModel &model, QWidget *parent) : QWi
     auto *titleRow = new QHBoxLayout();
     m_title = makeName(QString(), QuickStyle::font(12, QFont::DemiBold));
     titleRow->addWidget(m_title, 1);
-    // Qt offers no tabular-figures feature here; the digits of the system font are of equal width.
+    // The system font's digits are of equal width, so the counter keeps its place as it counts.
     m_counter = makeText(QString(), QuickStyle::font(11), Tone::secondary);
     titleRow->addWidget(m_counter);
     card->addLayout(titleRow);

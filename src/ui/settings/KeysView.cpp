@@ -110,6 +110,8 @@ void KeysView::followFavourites() {
     for (const ActionDefinition &action : m_model.favorites()) {
         if (!keys.contains(action.id)) keys << action.id;
     }
+    // Decided on every call: a page built without favourites has no list that changed.
+    m_favouritesSection->setVisible(!keys.isEmpty());
     if (keys == m_favouriteKeys) return;
     m_favouriteKeys = keys;
 
@@ -135,7 +137,6 @@ void KeysView::followFavourites() {
             m_favouritesGroup->moveRow(found->second.row, index);
         }
     }
-    m_favouritesSection->setVisible(!keys.isEmpty());
 }
 
 void KeysView::showErrors() {

@@ -47,10 +47,9 @@ QWidget *controlRow(const QList<QWidget *> &controls, int spacing) {
 
 // MARK: AppearanceCard
 
-AppearanceCard::AppearanceCard(QString value, QWidget *parent) : HoverButton(parent), m_value(std::move(value)) {
+AppearanceCard::AppearanceCard(QString value, QWidget *parent) : ChoiceButton(parent), m_value(std::move(value)) {
     setText(title(m_value));
     setAccessibleName(text());
-    setCheckable(true);
     setFixedHeight(cardHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/HoverButton.h"
+#include "ui/components/ChoiceButton.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,7 +23,7 @@ class SymbolImage;
 // row's share of the width, 64 pt high. Selected, the card is drawn in its selected form with the
 // badge active and the check mark filled; assistive tools read it as checked. Clicking only asks
 // (`clicked`): the page selects the card that matches the stored appearance.
-class AppearanceCard : public HoverButton {
+class AppearanceCard : public ChoiceButton {
     Q_OBJECT
 
 public:
@@ -44,7 +44,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
 
 private:
     QString m_value;

@@ -49,6 +49,7 @@ SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidg
     m_more = new MoreMenuButton(QSize(30, 30), QString(), QStringLiteral("场景选项"));
     m_edit = m_more->menu()->addAction(symbolIcon(QStringLiteral("pencil")), QStringLiteral("编辑场景…"));
     m_delete = m_more->menu()->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("删除场景…"));
+    setDestructive(m_delete);
     connect(m_edit, &QAction::triggered, this, [this] { m_model.present(SheetRoute::scene(m_scene.id)); });
     connect(m_delete, &QAction::triggered, this, [this] { emit deleteRequested(m_scene); });
     header->addWidget(m_more, 0, Qt::AlignVCenter);

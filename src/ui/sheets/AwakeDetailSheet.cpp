@@ -42,11 +42,9 @@ constexpr qreal kCheckSpacing = 6;
 
 // MARK: Duration button
 
-DurationButton::DurationButton(int minutes, QWidget *parent) : HoverButton(parent), m_minutes(minutes) {
+DurationButton::DurationButton(int minutes, QWidget *parent) : ChoiceButton(parent), m_minutes(minutes) {
     setText(title(minutes));
     setAccessibleName(accessibleTitle(minutes));
-    // Checked while chosen, so that assistive tools read the choice.
-    setCheckable(true);
     setFixedHeight(buttonHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     FocusRing::attach(this, radius);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/HoverButton.h"
+#include "ui/components/ChoiceButton.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,7 +23,7 @@ class Switch;
 // One duration of the keep-awake sheet: a card-like choice filling its column, 36 pt high, with
 // the duration's text ("手动关闭", "1 小时", "15 分钟") and a check mark once chosen. Assistive tools
 // read it in minutes ("保持唤醒 60 分钟", "直到手动关闭"), checked while chosen.
-class DurationButton : public HoverButton {
+class DurationButton : public ChoiceButton {
     Q_OBJECT
 
 public:

@@ -27,8 +27,7 @@ qreal wrappedHeight(const QFont &font, const QString &text, qreal width) {
 } // namespace
 
 ChoiceRow::ChoiceRow(const QString &title, const QString &detail, Look look, QWidget *parent)
-    : HoverButton(parent), m_title(title), m_detail(detail), m_look(look) {
-    setCheckable(true);
+    : ChoiceButton(parent), m_title(title), m_detail(detail), m_look(look) {
     setAccessibleName(title);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

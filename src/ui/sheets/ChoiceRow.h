@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/components/HoverButton.h"
+#include "ui/components/ChoiceButton.h"
 
 namespace vantermoor::ui {
 
@@ -10,7 +10,7 @@ namespace vantermoor::ui {
 // an empty secondary circle on the others. The chosen row lies on a faint accent band, rounded or
 // filling the row edge to edge. The whole row is the button; a click only asks (the owner chooses),
 // and assistive tools read the row as checked while it is chosen. Names are shown verbatim.
-class ChoiceRow : public HoverButton {
+class ChoiceRow : public ChoiceButton {
     Q_OBJECT
 
 public:
@@ -44,7 +44,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void nextCheckState() override {}
 
 private:
     // The width left to the title and the detail in a row `width` wide.

@@ -1,5 +1,6 @@
 #include "ui/style/ApplicationStyle.h"
 
+#include "ui/style/ButtonStyles.h"
 #include "ui/style/KeyEquivalents.h"
 #include "ui/style/OverlayScrollBars.h"
 #include "ui/style/QuickStyle.h"
@@ -144,7 +145,10 @@ void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QW
     const bool enabled = !heading && (item->state & QStyle::State_Enabled);
     const bool highlighted = enabled && (item->state & QStyle::State_Selected);
     if (highlighted) fillRounded(*painter, row, ApplicationStyle::highlightRadius, QuickStyle::accent(palette));
-    const QColor text = entryText(palette, enabled, highlighted);
+    // The option does not carry its entry: the menu finds it under the row.
+    const auto *menu = qobject_cast<const QMenu *>(widget);
+    const bool destructive = enabled && !highlighted && menu && isDestructive(menu->actionAt(item->rect.center()));
+    const QColor text = destructive ? QuickStyle::red(palette) : entryText(palette, enabled, highlighted);
 
     const qreal glyph = symbolSide(11);
     if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {

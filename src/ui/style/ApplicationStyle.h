@@ -13,7 +13,8 @@ namespace vantermoor::ui {
 //
 // - A menu is a rounded panel with a soft shadow; the row under the pointer is an accent-coloured
 //   rounded bar with white text; a checked entry shows the `checkmark` symbol (an exclusive group
-//   too, never a radio bullet); disabled entries and headings are greyed; separators are lines in
+//   too, never a radio bullet); a destructive entry (`setDestructive`) is red until highlighted;
+//   disabled entries and headings are greyed; separators are lines in
 //   the separator colour. Entries are shown without mnemonics. Key equivalents are written as a Mac
 //   writes them ("⌥⌘H", `macKeyEquivalentText`), the modifier symbols right-aligned against a
 //   left-aligned column of keys.

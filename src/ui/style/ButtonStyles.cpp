@@ -6,6 +6,7 @@
 #include "ui/style/Symbols.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -180,6 +181,10 @@ void setDestructive(QAbstractButton *button, bool destructive) {
 }
 
 bool isDestructive(const QWidget *button) { return button && button->property(destructiveProperty).toBool(); }
+
+void setDestructive(QAction *entry, bool destructive) { entry->setProperty(destructiveProperty, destructive); }
+
+bool isDestructive(const QAction *entry) { return entry && entry->property(destructiveProperty).toBool(); }
 
 ButtonState ButtonState::of(const QAbstractButton *button) {
     return {button->isEnabled(), button->isEnabled() && button->underMouse(), button->isDown()};

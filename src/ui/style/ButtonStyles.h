@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QPainter;
 
 namespace vantermoor::ui {
@@ -23,9 +24,12 @@ void offerControlSize(QWidget *widget, ControlSize size);
 // The control size set nearest to `widget` (on itself or an ancestor); regular when none is.
 ControlSize controlSize(const QWidget *widget);
 
-// A destructive button (one that deletes or empties something) is drawn in red.
+// A destructive button or menu entry (one that deletes or empties something) is drawn in red; a
+// menu entry turns white only while it is the highlighted row.
 void setDestructive(QAbstractButton *button, bool destructive = true);
 bool isDestructive(const QWidget *button);
+void setDestructive(QAction *entry, bool destructive = true);
+bool isDestructive(const QAction *entry);
 
 // How a button is drawn at a moment.
 struct ButtonState {
