@@ -91,13 +91,18 @@ void AppDelegate::startRefresh(bool presentation) {
 }
 
 QCoro::Task<> AppDelegate::refreshTask(bool presentation) {
+    // The delegate may be gone by the time the refresh ends: the process ended meanwhile.
+    const QPointer<AppDelegate> self(this);
     ++m_pendingTasks;
+    QString failure;
     try {
         co_await m_model->refresh(presentation);
     } catch (const std::exception &error) {
-        m_model->setBanner(userDescription(error));
+        failure = userDescription(error);
     }
-    --m_pendingTasks;
+    if (!self) co_return;
+    if (!failure.isEmpty()) self->m_model->setBanner(failure);
+    --self->m_pendingTasks;
 }
 
 void AppDelegate::startCleaner(bool keyboardOnly) {
