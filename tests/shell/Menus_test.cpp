@@ -12,6 +12,9 @@
 #include <QMenuBar>
 #include <QPaintEngine>
 #include <QTextItem>
+#include <QTimer>
+#include <QScreen>
+#include <QCursor>
 
 namespace vantermoor::testing {
 namespace {
@@ -371,6 +374,42 @@ TEST_F(MenusTest, ARightClickPopsTheStatusMenuUpAndLeavesTheLeftClickToThePanel)
     EXPECT_TRUE(delegate->terminating());
     ASSERT_TRUE(settle());
     EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(MenusTest, TheStatusMenuDropsFromTheBottomOfTheMenuBarAtTheItemsLeftEdgeOrAgainstTheScreensRight) {
+    launch();
+    host->mirrorStatusItems();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Where the menu's panel (the menu less its shadow's room) shows, once it is up.
+    const auto popUp = [this] {
+        QRect panel;
+        QTimer::singleShot(0, [&panel] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) return;
+            panel = menu->geometry().marginsRemoved(menu->contentsMargins());
+            menu->close();
+        });
+        host->clickStatusItem(MouseButton::Right);
+        return panel;
+    };
+
+    // The pointer rests on the item, as it does after the click.
+    const QRect left(200, 0, 30, 24);
+    host->setStatusItemFrame(left);
+    QCursor::setPos(left.center());
+    QRect panel = popUp();
+    ASSERT_FALSE(panel.isEmpty()) << "the menu did not show";
+    EXPECT_EQ(panel.topLeft(), QPoint(200, 24));
+
+    // An item at the right end: the menu's right edge meets the screen's.
+    const QRect right(screen.right() - 37, 0, 30, 24);
+    host->setStatusItemFrame(right);
+    QCursor::setPos(right.center());
+    panel = popUp();
+    ASSERT_FALSE(panel.isEmpty()) << "the menu did not show";
+    EXPECT_EQ(panel.top(), 24);
+    EXPECT_EQ(panel.right(), screen.right());
+    EXPECT_LT(panel.left(), right.left());
 }
 
 } // namespace
