@@ -118,8 +118,12 @@ void AppDelegate::installMenu() {
         const char *selector;
         const char *slot;
     } edits[] = {
-        {"撤销", "undo:", "undo"}, {"重做", "redo:", "redo"},   {"剪切", "cut:", "cut"},
-        {"复制", "copy:", "copy"}, {"粘贴", "paste:", "paste"}, {"全选", "selectAll:", "selectAll"},
+        {"撤销", "undo:", "undo"},
+        {"重做", "redo:", "redo"},
+        {"剪切", "cut:", "cut"},
+        {"复制", "copy:", "copy"},
+        {"粘贴", "paste:", "paste"},
+        {"全选", "selectAll:", "selectAll"},
     };
     for (const auto &item : edits) {
         addMenuAction(*edit, QString::fromUtf8(item.title), QString::fromLatin1(item.selector), keyOf(item.selector),

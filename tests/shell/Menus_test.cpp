@@ -4,6 +4,7 @@
 #include "services/HotkeyManager.h"
 #include "ui/controls/ShortcutRecorder.h"
 #include "ui/settings/KeysView.h"
+#include "ui/settings/SettingsPages.h"
 #include "ui/style/KeyEquivalents.h"
 
 #include <QAction>
@@ -256,6 +257,10 @@ TEST_F(MenusTest, EveryMenuKeyEquivalentIsReservedFromShortcuts) {
         }
     }
     EXPECT_EQ(keys, 19);
+    // Each page of the settings window has its key in the table.
+    for (int tag = 0; tag < int(ui::workspacePages().size() + ui::preferencePages().size()); ++tag) {
+        EXPECT_FALSE(delegate->menuAction(QStringLiteral("openPage:"), tag)->shortcut().isEmpty()) << tag;
+    }
 }
 
 TEST_F(MenusTest, ItemsAreValidatedWhileTheirMenuShowsAndEnabledAgainAfter) {
