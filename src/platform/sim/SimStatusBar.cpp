@@ -95,7 +95,6 @@ private:
         return bounds;
     }
 
-
     std::shared_ptr<SimStatusBar::Registry> m_registry;
     std::shared_ptr<SimStatusBar::Item> m_item;
 };
