@@ -44,8 +44,9 @@ public:
 
     virtual void apply(QWindow &window, const WindowAttributes &attributes) = 0;
 
-    // Frame autosave: from now on the window's frame is saved under the name whenever it moves
-    // or changes size, for as long as the window lives. Answers the frame last saved under the
+    // Frame autosave: from now on the window's frame is saved under the name once a move or a
+    // change of size has ended (never at each step of a drag), and when the window hides or
+    // closes, for as long as the window lives. Answers the frame last saved under the
     // name when there is one that lies on a screen now, for the caller to give the window (a
     // widget's window takes its frame from the widget). The frame is the window's geometry in
     // points, in Qt's global coordinates.

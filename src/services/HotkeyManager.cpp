@@ -1,12 +1,10 @@
 #include "services/HotkeyManager.h"
 
+#include "services/MenuKeys.h"
 #include "services/NotificationCenter.h"
 
 #include <QMetaObject>
 #include <QPointer>
-
-#include <algorithm>
-#include <array>
 
 namespace vantermoor {
 
@@ -18,10 +16,6 @@ constexpr std::uint32_t kSignature = fourCharCode("VNTM");
 
 // Only command, shift, option and control count; caps lock, function and keypad flags do not.
 constexpr std::uint32_t kModifierBits = hotkey::kCommand | hotkey::kShift | hotkey::kOption | hotkey::kControl;
-
-// The application's menu shortcuts: ⌘ with A F H Z X C V Q W 1 2 3 4 6 5 K , M Tab Space, and
-// ⇧⌘Z, ⌥⌘H, ⌃⌘F.
-constexpr std::array<std::uint32_t, 20> kCommandKeys{0, 3, 4, 6, 7, 8, 9, 12, 13, 18, 19, 20, 21, 22, 23, 40, 43, 46, 48, 49};
 
 } // namespace
 
@@ -38,16 +32,7 @@ HotkeyManager::HotkeyManager(HotKeys &hotKeys, QObject *parent) : QObject(parent
 
 HotkeyManager::~HotkeyManager() { unregisterAll(); }
 
-bool HotkeyManager::reserved(const Hotkey &hotkey) {
-    const std::uint32_t code = hotkey.keyCode;
-    switch (hotkey.modifiers & kModifierBits) {
-    case hotkey::kCommand: return std::find(kCommandKeys.begin(), kCommandKeys.end(), code) != kCommandKeys.end();
-    case hotkey::kShift | hotkey::kCommand: return code == keycode::kZ;
-    case hotkey::kOption | hotkey::kCommand: return code == keycode::kH;
-    case hotkey::kControl | hotkey::kCommand: return code == keycode::kF;
-    default: return false;
-    }
-}
+bool HotkeyManager::reserved(const Hotkey &hotkey) { return isReservedCombination(hotkey.keyCode, hotkey.modifiers); }
 
 QStringList HotkeyManager::install(const std::map<QString, Hotkey> &keys, Action action) {
     m_savedKeys = keys;

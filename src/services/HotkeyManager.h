@@ -45,7 +45,7 @@ public:
     bool handleLocal(const platform::KeyStroke &event);
 
     // Whether the combination (key code and modifiers) is one of the application's menu
-    // shortcuts.
+    // shortcuts or one kept free beside them (isReservedCombination, MenuKeys.h).
     static bool reserved(const Hotkey &hotkey);
 
     // Told the problems of the registration that follows the end of a recording.

@@ -4,6 +4,7 @@
 #include "platform/KeyCodes.h"
 #include "shell/QuickPanel.h"
 #include "shell/SettingsWindow.h"
+#include "ui/controls/ShortcutRecorder.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QApplication>
@@ -90,13 +91,18 @@ void AppDelegate::startRefresh(bool presentation) {
 }
 
 QCoro::Task<> AppDelegate::refreshTask(bool presentation) {
+    // The delegate may be gone by the time the refresh ends: the process ended meanwhile.
+    const QPointer<AppDelegate> self(this);
     ++m_pendingTasks;
+    QString failure;
     try {
         co_await m_model->refresh(presentation);
     } catch (const std::exception &error) {
-        m_model->setBanner(userDescription(error));
+        failure = userDescription(error);
     }
-    --m_pendingTasks;
+    if (!self) co_return;
+    if (!failure.isEmpty()) self->m_model->setBanner(failure);
+    --self->m_pendingTasks;
 }
 
 void AppDelegate::startCleaner(bool keyboardOnly) {
@@ -209,7 +215,19 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
     }
 }
 
+namespace {
+
+// Whether the key goes to a shortcut recorder that is recording: it takes every combination, the
+// menus' own too, and refuses those it must.
+bool recorderTakes(const QWindow &window) {
+    const auto *recorder = qobject_cast<RecorderButton *>(QApplication::focusWidget());
+    return recorder && recorder->recording().recording() && recorder->window()->windowHandle() == &window;
+}
+
+} // namespace
+
 bool AppDelegate::handleKeyPress(QWindow &window, QKeyEvent &event) {
+    if (recorderTakes(window)) return false;
     const auto stroke = m_host.keyboard().keyStroke(event);
     if (stroke && m_hotkeys.handleLocal(*stroke)) return true;
     if (performKeyEquivalent(event)) return true;

@@ -3,6 +3,7 @@
 #include "shell/QuickPanel.h"
 #include "shell/SettingsWindow.h"
 
+#include "services/MenuKeys.h"
 #include "ui/style/ApplicationStyle.h"
 
 #include <QAction>
@@ -48,6 +49,12 @@ void validateWhileShown(QMenu &menu, const AppDelegate &delegate) {
     });
 }
 
+// The command's key equivalent from the menus' one table; none when it has none.
+QKeySequence keyOf(const char *command, int tag = -1) {
+    const auto key = menuKey(QString::fromLatin1(command), tag);
+    return key ? QKeySequence(*key) : QKeySequence();
+}
+
 } // namespace
 
 void AppDelegate::addMenuAction(QMenu &menu, const QString &title, const QString &selector, const QKeySequence &key,
@@ -90,19 +97,19 @@ void AppDelegate::installMenu() {
     QMenu *app = bar->addMenu(QStringLiteral("青禾小舟"));
     delegateItem(*app, QStringLiteral("关于青禾小舟"), QStringLiteral("openAbout"), {}, [this] { openAbout(); });
     delegateItem(*app, QStringLiteral("检查更新…"), QStringLiteral("checkForUpdates"), {}, [this] { checkForUpdates(); });
-    delegateItem(*app, QStringLiteral("偏好设置…"), QStringLiteral("openSettingsMenu"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+    delegateItem(*app, QStringLiteral("偏好设置…"), QStringLiteral("openSettingsMenu"), keyOf("openSettingsMenu"),
                  [this] { openSettingsMenu(); });
     app->addSeparator();
-    addMenuAction(*app, QStringLiteral("隐藏青禾小舟"), QStringLiteral("hide:"), QKeySequence(Qt::CTRL | Qt::Key_H), [&application] { application.hide(); });
-    addMenuAction(*app, QStringLiteral("隐藏其他"), QStringLiteral("hideOtherApplications:"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_H),
+    addMenuAction(*app, QStringLiteral("隐藏青禾小舟"), QStringLiteral("hide:"), keyOf("hide:"), [&application] { application.hide(); });
+    addMenuAction(*app, QStringLiteral("隐藏其他"), QStringLiteral("hideOtherApplications:"), keyOf("hideOtherApplications:"),
                   [&application] { application.hideOtherApplications(); });
     addMenuAction(*app, QStringLiteral("全部显示"), QStringLiteral("unhideAllApplications:"), {}, [&application] { application.unhideAllApplications(); });
     app->addSeparator();
-    addMenuAction(*app, QStringLiteral("退出青禾小舟"), QStringLiteral("terminate:"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestTermination(); });
+    addMenuAction(*app, QStringLiteral("退出青禾小舟"), QStringLiteral("terminate:"), keyOf("terminate:"), [this] { requestTermination(); });
     validateWhileShown(*app, *this);
 
     QMenu *file = bar->addMenu(QStringLiteral("文件"));
-    delegateItem(*file, QStringLiteral("关闭窗口"), QStringLiteral("closeWindow:"), QKeySequence(Qt::CTRL | Qt::Key_W), [this] { closeWindow(); });
+    delegateItem(*file, QStringLiteral("关闭窗口"), QStringLiteral("closeWindow:"), keyOf("closeWindow:"), [this] { closeWindow(); });
     validateWhileShown(*file, *this);
 
     QMenu *edit = bar->addMenu(QStringLiteral("编辑"));
@@ -110,22 +117,22 @@ void AppDelegate::installMenu() {
         const char *title;
         const char *selector;
         const char *slot;
-        QKeySequence key;
     } edits[] = {
-        {"撤销", "undo:", "undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {"重做", "redo:", "redo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)},
-        {"剪切", "cut:", "cut", QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {"复制", "copy:", "copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {"粘贴", "paste:", "paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {"全选", "selectAll:", "selectAll", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"撤销", "undo:", "undo"},
+        {"重做", "redo:", "redo"},
+        {"剪切", "cut:", "cut"},
+        {"复制", "copy:", "copy"},
+        {"粘贴", "paste:", "paste"},
+        {"全选", "selectAll:", "selectAll"},
     };
     for (const auto &item : edits) {
-        addMenuAction(*edit, QString::fromUtf8(item.title), QString::fromLatin1(item.selector), item.key, [slot = item.slot] { sendToFocus(slot); });
+        addMenuAction(*edit, QString::fromUtf8(item.title), QString::fromLatin1(item.selector), keyOf(item.selector),
+                      [slot = item.slot] { sendToFocus(slot); });
     }
 
     QMenu *view = bar->addMenu(QStringLiteral("显示"));
     for (int tag = 0; tag < pageTitles().size(); ++tag) {
-        delegateItem(*view, pageTitles()[tag], QStringLiteral("openPage:"), QKeySequence(Qt::CTRL | (Qt::Key_1 + tag)), [this, tag] { openPage(tag); },
+        delegateItem(*view, pageTitles()[tag], QStringLiteral("openPage:"), keyOf("openPage:", tag), [this, tag] { openPage(tag); },
                      tag);
     }
     validateWhileShown(*view, *this);
@@ -133,13 +140,13 @@ void AppDelegate::installMenu() {
     // Sent to the settings window whichever window is key.
     QMenu *window = bar->addMenu(QStringLiteral("窗口"));
     const QPointer<SettingsWindow> settings = m_settings;
-    addMenuAction(*window, QStringLiteral("最小化"), QStringLiteral("performMiniaturize:"), QKeySequence(Qt::CTRL | Qt::Key_M), [settings] {
+    addMenuAction(*window, QStringLiteral("最小化"), QStringLiteral("performMiniaturize:"), keyOf("performMiniaturize:"), [settings] {
         if (settings) settings->showMinimized();
     });
     addMenuAction(*window, QStringLiteral("缩放"), QStringLiteral("performZoom:"), {}, [settings] {
         if (settings) settings->isMaximized() ? settings->showNormal() : settings->showMaximized();
     });
-    addMenuAction(*window, QStringLiteral("进入全屏幕"), QStringLiteral("toggleFullScreen:"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_F), [settings] {
+    addMenuAction(*window, QStringLiteral("进入全屏幕"), QStringLiteral("toggleFullScreen:"), keyOf("toggleFullScreen:"), [settings] {
         if (settings) settings->isFullScreen() ? settings->showNormal() : settings->showFullScreen();
     });
     window->addSeparator();
@@ -172,14 +179,12 @@ void AppDelegate::installMenu() {
 }
 
 bool AppDelegate::performKeyEquivalent(const QKeyEvent &event) {
-    const QKeySequence pressed(event.keyCombination());
-    for (QAction *action : m_menuActions) {
-        if (action->shortcut().isEmpty() || action->shortcut() != pressed) continue;
-        // A disabled item's command still answers: it refuses as the item's rule says.
-        action->trigger();
-        return true;
-    }
-    return false;
+    const MenuKey *entry = menuKeyFor(event.keyCombination());
+    QAction *action = entry ? menuAction(QString::fromLatin1(entry->command), entry->tag) : nullptr;
+    if (!action) return false;
+    // A disabled item's command still answers: it refuses as the item's rule says.
+    action->trigger();
+    return true;
 }
 
 bool AppDelegate::validateMenuItem(const QAction &item) const {
@@ -252,12 +257,12 @@ void AppDelegate::fillStatusMenu(QMenu &menu) {
         return action;
     };
     add(QStringLiteral("打开快捷面板"), {}, [this] { openPanelMenu(); });
-    add(QStringLiteral("偏好设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettingsMenu(); });
+    add(QStringLiteral("偏好设置…"), keyOf("openSettingsMenu"), [this] { openSettingsMenu(); });
     QAction *updates = add(QStringLiteral("检查更新…"), {}, [this] { checkForUpdates(); });
     updates->setProperty(kSelector, QStringLiteral("checkForUpdates"));
     updates->setEnabled(validateMenuItem(*updates));
     menu.addSeparator();
-    add(QStringLiteral("退出青禾小舟"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestTermination(); });
+    add(QStringLiteral("退出青禾小舟"), keyOf("terminate:"), [this] { requestTermination(); });
 }
 
 void AppDelegate::statusClick(std::optional<platform::MouseButton> button) {

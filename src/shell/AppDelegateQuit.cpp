@@ -23,6 +23,8 @@ void AppDelegate::requestTermination() {
 }
 
 QCoro::Task<> AppDelegate::quitTask() {
+    // A second request may end the process, and the delegate with it, while this one waits.
+    const QPointer<AppDelegate> self(this);
     ++m_pendingTasks;
     try {
         // Stops the timers and pending work, restores the running scene, releases keep-awake.
@@ -30,8 +32,9 @@ QCoro::Task<> AppDelegate::quitTask() {
     } catch (...) {
         // Nothing is left to report to: the process ends all the same.
     }
-    --m_pendingTasks;
-    terminateNow();
+    if (!self) co_return;
+    --self->m_pendingTasks;
+    self->terminateNow();
 }
 
 void AppDelegate::terminateNow() {

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sys/stat.h>
+
 namespace vantermoor::testing {
 namespace {
 
@@ -75,6 +77,37 @@ TEST_F(SimApplicationTest, AutosavedFramesAreKeptInTheMacsFormAndIgnoredOffScree
     QWidget other;
     other.winId();
     EXPECT_FALSE(host->windows().setFrameAutosaveName(*other.windowHandle(), QStringLiteral("Lost")));
+}
+
+TEST_F(SimApplicationTest, ADraggedWindowsFrameIsSavedOnceTheMoveEndsOrWhenItHides) {
+    QWidget window;
+    window.winId();
+    host->windows().setFrameAutosaveName(*window.windowHandle(), QStringLiteral("Main"));
+    window.setGeometry(100, 100, 700, 500);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return host->savedWindowFrame(QStringLiteral("Main")) == QRect(100, 100, 700, 500); }));
+    // Every write replaces the state file.
+    const auto stateFile = [this] {
+        struct stat info {};
+        EXPECT_EQ(::stat(host->store().statePath().toLocal8Bit().constData(), &info), 0);
+        return info.st_ino;
+    };
+    const auto before = stateFile();
+
+    // A drag reports a move at each turn of the event loop: none of them is written.
+    for (int step = 1; step <= 20; ++step) {
+        window.setGeometry(100 + step, 100 + step, 700, 500);
+        spin();
+        ASSERT_EQ(stateFile(), before) << "written during the drag, at step " << step;
+    }
+    ASSERT_TRUE(spinUntil([&] { return host->savedWindowFrame(QStringLiteral("Main")) == QRect(120, 120, 700, 500); }));
+
+    // A window that hides (closes) right after a move keeps where it was.
+    window.setGeometry(300, 200, 700, 500);
+    spin();
+    ASSERT_EQ(host->savedWindowFrame(QStringLiteral("Main")), QRect(120, 120, 700, 500));
+    window.hide();
+    EXPECT_EQ(host->savedWindowFrame(QStringLiteral("Main")), QRect(300, 200, 700, 500));
 }
 
 TEST_F(SimApplicationTest, StatusItemsAreRecordedClickedAndPopTheirMenusOnce) {

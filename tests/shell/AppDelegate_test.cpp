@@ -403,6 +403,22 @@ TEST_F(AppDelegateTest, QuittingDuringASceneRestoresItFirstAndASecondRequestEnds
     EXPECT_EQ(terminations, 2);
 }
 
+TEST_F(AppDelegateTest, AQuitTaskResumedAfterASecondRequestEndedTheProcessFindsNoDelegate) {
+    launch();
+    // The shut-down waits for the saves; meanwhile a second request ends the process, and the
+    // delegate goes with it.
+    holdSaves();
+    delegate->requestTermination();
+    ASSERT_EQ(delegate->pendingTasks(), 1);
+    delegate->requestTermination();
+    EXPECT_EQ(terminations, 1);
+    delegate.reset();
+    // The saves land and the quit task resumes: it ends without touching the delegate.
+    releaseSaves();
+    spin();
+    EXPECT_EQ(terminations, 1);
+}
+
 TEST_F(AppDelegateTest, QuittingWithoutASceneEndsOnceTheModelHasShutDown) {
     launch();
     EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::later);

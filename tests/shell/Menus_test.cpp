@@ -1,6 +1,10 @@
 #include "support/DelegateFixture.h"
 
 #include "platform/sim/SimStatusBar.h"
+#include "services/HotkeyManager.h"
+#include "ui/controls/ShortcutRecorder.h"
+#include "ui/settings/KeysView.h"
+#include "ui/settings/SettingsPages.h"
 #include "ui/style/KeyEquivalents.h"
 
 #include <QAction>
@@ -9,6 +13,9 @@
 #include <QMenuBar>
 #include <QPaintEngine>
 #include <QTextItem>
+#include <QTimer>
+#include <QScreen>
+#include <QCursor>
 
 namespace vantermoor::testing {
 namespace {
@@ -191,6 +198,71 @@ TEST_F(MenusTest, CommandWClosesTheSheetThenTheWindowHidesThePanelAndBeepsWhenIt
     appModel().setSheet(std::nullopt);
 }
 
+TEST_F(MenusTest, MenuKeysTypedWhileAShortcutRecordsAreRefusedByTheRecorderAndRunNoCommand) {
+    launch();
+    appModel().navigate(QStringLiteral("keys"));
+    makeKey(delegate->settings());
+    auto *page = delegate->settings()->findChild<ui::KeysView *>();
+    ASSERT_TRUE(page);
+    const QPointer<RecorderButton> button = page->recorder(QStringLiteral("panel"))->button();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->recording().recording());
+    ASSERT_TRUE(button->hasFocus());
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {Qt::Key_W, Qt::ControlModifier},                      // closes the window
+        {Qt::Key_1, Qt::ControlModifier},                      // switches the page
+        {Qt::Key_Q, Qt::ControlModifier},                      // quits
+        {Qt::Key_F, Qt::MetaModifier | Qt::ControlModifier},   // full screen
+        {Qt::Key_Comma, Qt::ControlModifier},                  // the settings window
+    };
+    for (const auto &typed : keys) {
+        const std::size_t beeps = host->beeps();
+        pressKey(delegate->settings(), typed.key, typed.modifiers);
+        // Switching the page would have destroyed the recorder.
+        ASSERT_TRUE(button);
+        const QString pressed = ui::macKeyEquivalentText(QKeySequence(typed.modifiers | typed.key));
+        EXPECT_EQ(button->text(), ShortcutRecording::kAvoidMenuShortcut) << pressed.toStdString();
+        EXPECT_EQ(host->beeps(), beeps + 1) << pressed.toStdString();
+        EXPECT_TRUE(button->recording().recording()) << pressed.toStdString();
+    }
+    EXPECT_TRUE(settingsShown());
+    EXPECT_FALSE(delegate->settings()->isFullScreen());
+    EXPECT_EQ(appModel().page(), QStringLiteral("keys"));
+    EXPECT_FALSE(delegate->terminating());
+
+    // A combination that is free is recorded, and the menus' keys work again.
+    pressKey(delegate->settings(), Qt::Key_J, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_FALSE(button->recording().recording());
+    ASSERT_TRUE(appModel().preferences().hotkeys.contains(QStringLiteral("panel")));
+    EXPECT_EQ(appModel().preferences().hotkeys.at(QStringLiteral("panel")).label, QStringLiteral("⌥ ⌘ J"));
+    pressKey(delegate->settings(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(appModel().page(), QStringLiteral("buttons"));
+}
+
+TEST_F(MenusTest, EveryMenuKeyEquivalentIsReservedFromShortcuts) {
+    launch();
+    int keys = 0;
+    for (QAction *top : bar()->actions()) {
+        for (QAction *action : top->menu()->actions()) {
+            if (action->shortcut().isEmpty()) continue;
+            ++keys;
+            const QKeyCombination key = action->shortcut()[0];
+            const auto stroke = platform::keyStroke(key.key(), key.keyboardModifiers(), false);
+            ASSERT_TRUE(stroke) << action->text().toStdString();
+            EXPECT_TRUE(HotkeyManager::reserved(Hotkey{stroke->keyCode, stroke->modifiers, QString()})) << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(keys, 19);
+    // Each page of the settings window has its key in the table.
+    for (int tag = 0; tag < int(ui::workspacePages().size() + ui::preferencePages().size()); ++tag) {
+        EXPECT_FALSE(delegate->menuAction(QStringLiteral("openPage:"), tag)->shortcut().isEmpty()) << tag;
+    }
+}
+
 TEST_F(MenusTest, ItemsAreValidatedWhileTheirMenuShowsAndEnabledAgainAfter) {
     launch();
     QAction *close = delegate->menuAction(QStringLiteral("closeWindow:"));
@@ -307,6 +379,42 @@ TEST_F(MenusTest, ARightClickPopsTheStatusMenuUpAndLeavesTheLeftClickToThePanel)
     EXPECT_TRUE(delegate->terminating());
     ASSERT_TRUE(settle());
     EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(MenusTest, TheStatusMenuDropsFromTheBottomOfTheMenuBarAtTheItemsLeftEdgeOrAgainstTheScreensRight) {
+    launch();
+    host->mirrorStatusItems();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Where the menu's panel (the menu less its shadow's room) shows, once it is up.
+    const auto popUp = [this] {
+        QRect panel;
+        QTimer::singleShot(0, [&panel] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) return;
+            panel = menu->geometry().marginsRemoved(menu->contentsMargins());
+            menu->close();
+        });
+        host->clickStatusItem(MouseButton::Right);
+        return panel;
+    };
+
+    // The pointer rests on the item, as it does after the click.
+    const QRect left(200, 0, 30, 24);
+    host->setStatusItemFrame(left);
+    QCursor::setPos(left.center());
+    QRect panel = popUp();
+    ASSERT_FALSE(panel.isEmpty()) << "the menu did not show";
+    EXPECT_EQ(panel.topLeft(), QPoint(200, 24));
+
+    // An item at the right end: the menu's right edge meets the screen's.
+    const QRect right(screen.right() - 37, 0, 30, 24);
+    host->setStatusItemFrame(right);
+    QCursor::setPos(right.center());
+    panel = popUp();
+    ASSERT_FALSE(panel.isEmpty()) << "the menu did not show";
+    EXPECT_EQ(panel.top(), 24);
+    EXPECT_EQ(panel.right(), screen.right());
+    EXPECT_LT(panel.left(), right.left());
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "SimulatedMac.h"
 
 #include "platform/sim/SimHost.h"
+#include "platform/sim/SimStatusBar.h"
 #include "shell/AppDelegate.h"
 #include "ui/style/QuickStyle.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 
 using namespace vantermoor;
 using namespace vantermoor::ui;
@@ -79,6 +81,77 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::vector<std::unique_ptr<platform::StatusItem>> m_items;
 };
+
+// The right end of the menu bar with a status button in it and the button's menu dropped from it,
+// placed where the simulated Mac places it.
+class MenuBarDrop : public QWidget {
+public:
+    MenuBarDrop(QWidget *button, QMenu *menu, int buttonLeft, int width, QColor barFill) : m_barFill(barFill) {
+        auto *buttonPicture = new PopupPicture(button);
+        buttonPicture->setParent(this);
+        const QRect frame(QPoint(buttonLeft, 0), buttonPicture->size());
+        buttonPicture->move(frame.topLeft());
+        m_barHeight = frame.height();
+
+        auto *menuPicture = new PopupPicture(menu);
+        menuPicture->setParent(this);
+        // The picture has the menu's shadow room round its panel; the panel is what is placed.
+        const QMargins room = menu->contentsMargins();
+        const QSize panel = menuPicture->size().shrunkBy(room);
+        const QPoint place = platform::sim::statusMenuPlace(frame, panel, QRect(0, 0, width, 10000));
+        menuPicture->move(place - QPoint(room.left(), room.top()));
+        setFixedSize(width, menuPicture->geometry().bottom() + 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), m_barHeight), m_barFill);
+    }
+
+private:
+    QColor m_barFill;
+    int m_barHeight = 0;
+};
+
+// The status menu as a right click shows it: under its item in the middle of the menu bar, and
+// against the screen's right edge for an item at the bar's right end.
+class StatusMenuStage : public Gallery {
+public:
+    explicit StatusMenuStage(SimulatedMac &mac) : m_host(mac.host()) {
+        const bool dark = QuickStyle::appearance(QApplication::palette()) == Appearance::dark;
+        m_host.setPreference(platform::kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle"),
+                             dark ? std::optional(platform::PreferenceValue::string(QStringLiteral("Dark"))) : std::nullopt);
+        m_delegate = std::make_unique<AppDelegate>(m_host, AppDelegateOptions{});
+        m_item = m_host.statusBar().addItem(platform::statusitem::kSquareLength);
+        const QString name = QStringLiteral("screenshot-status-menu-%1").arg(s_stages++);
+        m_item->setAccessibilityIdentifier(name);
+        m_item->setImage(AppDelegate::statusImage(m_host.bundle()), true);
+        m_host.mirrorStatusItems();
+        QWidget *button = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == name) button = window;
+        }
+        if (!button) return;
+        const QColor fill = platform::sim::menuBarFill(dark ? platform::Application::Appearance::Dark : platform::Application::Appearance::Light);
+        constexpr int kWidth = 380;
+        for (const auto &[caption, left] : {std::pair(QStringLiteral("status menu under its item (right click)"), 120),
+                                            std::pair(QStringLiteral("status menu of an item at the right end: against the screen's edge"),
+                                                      kWidth - 8 - button->width())}) {
+            auto *menu = new QMenu(this);
+            m_delegate->fillStatusMenu(*menu);
+            addRow(caption, {new MenuBarDrop(button, menu, left, kWidth, fill)});
+        }
+    }
+
+private:
+    inline static int s_stages = 0;
+    platform::sim::SimHost &m_host;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<platform::StatusItem> m_item;
+};
+
+const SceneRegistration statusMenu{QStringLiteral("status-menu"), 420, [] { return new StatusMenuStage(SimulatedMac::fresh()); }};
 
 const SceneRegistration statusItem{QStringLiteral("status-item"), 420, [] { return new StatusStage(SimulatedMac::fresh()); }};
 

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,11 +65,36 @@ public:
             return;
         }
         if (!m_registry->mirrored) return;
+        // The menu's panel is the menu less the room its drawn shadow takes (its contents
+        // margins), and it is the panel that goes under the button.
+        menu.ensurePolished();
+        const QMargins room = menu.contentsMargins();
+        const QSize panel = menu.sizeHint().shrunkBy(room);
         const auto frame = buttonFrame();
-        menu.exec(frame ? frame->bottomLeft() + QPoint(0, 1) : QPoint(0, kBarHeight));
+        const QRect button = frame ? *frame : QRect(menuBarBounds(std::nullopt).right() + 1, 0, 0, kBarHeight);
+        const QPoint place = statusMenuPlace(button, panel, menuBarBounds(frame));
+        // Qt keeps a pop-up with its shadow's room inside the screen and the style moves it by that
+        // room as it shows; the menu is put where it belongs once it shows, then waited for.
+        QEventLoop shown;
+        QObject::connect(&menu, &QMenu::aboutToHide, &shown, &QEventLoop::quit, Qt::QueuedConnection);
+        menu.popup(place);
+        menu.move(place - QPoint(room.left(), room.top()));
+        if (menu.isVisible()) shown.exec();
     }
 
 private:
+    // The screen whose menu bar the button sits in: this machine's screen under it, never past the
+    // simulated main screen's right edge (as the mirrors are placed).
+    QRect menuBarBounds(const std::optional<QRect> &button) const {
+        QScreen *screen = button ? QGuiApplication::screenAt(button->center()) : nullptr;
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        QRect bounds = screen ? screen->geometry() : QRect(0, 0, 1200, 850);
+        if (const auto simulated = m_registry->mainScreen ? m_registry->mainScreen() : std::nullopt) {
+            bounds.setRight(std::min(bounds.right(), simulated->right()));
+        }
+        return bounds;
+    }
+
     std::shared_ptr<SimStatusBar::Registry> m_registry;
     std::shared_ptr<SimStatusBar::Item> m_item;
 };
@@ -106,6 +132,14 @@ BarLook barLook(Application::Appearance appearance) {
 }
 
 } // namespace
+
+QPoint statusMenuPlace(const QRect &button, const QSize &panel, const QRect &screen) {
+    int left = button.left();
+    if (left + panel.width() > screen.right() + 1) left = screen.right() + 1 - panel.width();
+    return QPoint(std::max(left, screen.left()), button.bottom() + 1);
+}
+
+QColor menuBarFill(Application::Appearance appearance) { return barLook(appearance).fill; }
 
 QStringList menuEntries(const QMenu &menu) {
     QStringList entries;

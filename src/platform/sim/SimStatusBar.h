@@ -82,6 +82,14 @@ private:
     Application::Appearance m_appearance = Application::Appearance::Light;
 };
 
+// Where the panel of a status item's menu goes, as on a Mac: it drops from the bottom of the menu
+// bar, its left edge at the button's left edge, or its right edge against the screen's when it
+// would run past it (and never past the screen's left edge).
+QPoint statusMenuPlace(const QRect &button, const QSize &panel, const QRect &screen);
+
+// The fill of the simulated menu bar in the appearance.
+QColor menuBarFill(Application::Appearance appearance);
+
 // The titles of a menu's entries, a separator as "-", a disabled entry marked "(disabled)".
 QStringList menuEntries(const QMenu &menu);
 

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 namespace vantermoor::platform::sim {
 
@@ -105,6 +106,10 @@ QString applicationDomain(const QJsonObject &state) {
 
 QString frameKey(const QString &name) { return QStringLiteral("NSWindow Frame ") + name; }
 
+// How long a window's frame stays still before it is saved: longer than the gap between two
+// moves of a drag, short enough that a frame is on disk soon after the drag ends.
+constexpr std::chrono::milliseconds kFrameSettleTime{400};
+
 } // namespace
 
 std::vector<QRect> SimScreens::visibleFrames() {
@@ -200,19 +205,29 @@ std::optional<QRect> SimWindows::setFrameAutosaveName(QWindow &window, const QSt
             }
         }
     }
-    // Saved once per turn of the event loop however many moves a drag reports.
+    // A drag reports a move at every turn of the event loop, and each save replaces the state
+    // file: the frame is saved once it has stayed still a while, or at once when the window
+    // hides (closes) with a save still due.
     auto *timer = new QTimer(&window);
     timer->setSingleShot(true);
-    timer->setInterval(0);
+    timer->setInterval(kFrameSettleTime);
     QPointer<QWindow> guarded(&window);
-    QObject::connect(timer, &QTimer::timeout, &window, [this, guarded, name] {
-        if (guarded && guarded->isVisible()) saveFrame(name, guarded->geometry());
-    });
-    const auto schedule = [timer] { timer->start(); };
+    const auto save = [this, guarded, name] {
+        if (guarded) saveFrame(name, guarded->geometry());
+    };
+    QObject::connect(timer, &QTimer::timeout, &window, save);
+    const auto schedule = [timer, guarded] {
+        if (guarded && guarded->isVisible()) timer->start();
+    };
     QObject::connect(&window, &QWindow::xChanged, timer, schedule);
     QObject::connect(&window, &QWindow::yChanged, timer, schedule);
     QObject::connect(&window, &QWindow::widthChanged, timer, schedule);
     QObject::connect(&window, &QWindow::heightChanged, timer, schedule);
+    QObject::connect(&window, &QWindow::visibleChanged, timer, [timer, save](bool visible) {
+        if (visible || !timer->isActive()) return;
+        timer->stop();
+        save();
+    });
     return restored;
 }
 

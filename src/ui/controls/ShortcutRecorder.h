@@ -25,6 +25,7 @@ public:
     RecorderButton(const platform::Keyboard &keyboard, platform::SystemSound &sound, QWidget *parent = nullptr);
 
     ShortcutRecording &recording() { return m_recording; }
+    const ShortcutRecording &recording() const { return m_recording; }
     // Shows the rules' title and look after they changed.
     void refresh();
 
