@@ -156,6 +156,12 @@ private:
     void hotkeyPressed(const QString &key);
     void togglePanel();
     bool panelVisible() const;
+    // The model's sheet is on the screen over `surface` (the panel or the settings window): routed
+    // there while the window shows. A sheet left over a hidden window is that window's alone.
+    bool sheetOnScreen(const QWidget *surface) const;
+    // The window the close command acts on: the one under the key window, else the settings window
+    // while it shows; null for none.
+    QWidget *closeTarget() const;
     // The panel, or a window opened from it (its menus, popovers and sheets).
     bool belongsToPanel(const QWidget *window) const;
     // The panel or the settings window that opened the window (itself included); null for none.

@@ -53,9 +53,9 @@ void AppDelegate::installObservers() {
     m_host.workspace().observeWake([weak] {
         if (weak) weak->startRefresh(false);
     });
-    // The global monitor: a click in another application hides the panel, unless a sheet is open.
+    // The global monitor: a click in another application hides the panel, unless it shows a sheet.
     m_host.eventTaps().observeMouseDownInOtherApplications([weak](platform::MouseButton) {
-        if (weak && weak->m_panel && !weak->m_model->sheet()) weak->m_panel->hide();
+        if (weak && weak->m_panel && !weak->sheetOnScreen(weak->m_panel)) weak->m_panel->hide();
     });
     m_clickMonitor = true;
     // The local monitor sees this application's own key presses and clicks first.
@@ -233,7 +233,7 @@ bool AppDelegate::handleKeyPress(QWindow &window, QKeyEvent &event) {
     if (performKeyEquivalent(event)) return true;
     // Escape belongs to the panel only while the panel itself is key: a menu it dropped closes.
     const bool panelKey = m_panel && m_panel->isActiveWindow() && m_panel->windowHandle() == &window;
-    if (stroke && stroke->keyCode == platform::keycode::kEscape && !m_model->sheet() && panelKey) {
+    if (stroke && stroke->keyCode == platform::keycode::kEscape && panelKey && !sheetOnScreen(m_panel)) {
         if (!m_model->panelQuery().isEmpty()) {
             m_model->setPanelQuery(QString());
         } else {
@@ -250,7 +250,7 @@ void AppDelegate::handleMouseDown(QWidget *window, const QPointF &globalPosition
     if (belongsToPanel(window)) return;
     const auto button = m_item ? m_item->buttonFrame() : std::nullopt;
     if (button && QRectF(*button).contains(globalPosition)) return;
-    if (!m_model->sheet() && m_panel) m_panel->hide();
+    if (m_panel && !sheetOnScreen(m_panel)) m_panel->hide();
 }
 
 } // namespace vantermoor

@@ -191,8 +191,7 @@ bool AppDelegate::validateMenuItem(const QAction &item) const {
     const QString selector = item.property(kSelector).toString();
     if (selector == QLatin1String("checkForUpdates")) return m_model->updater().canCheckForUpdates();
     if (selector == QLatin1String("closeWindow:")) {
-        if (m_model->sheetClosingBlocked()) return false;
-        if (m_model->sheet()) return true;
+        if (sheetOnScreen(closeTarget())) return !m_model->sheetClosingBlocked();
         if (m_settings && m_settings->isVisible()) return true;
         return panelVisible();
     }
@@ -221,14 +220,20 @@ void AppDelegate::openPage(int tag) {
     m_model->navigate(pageIDs()[tag]);
 }
 
+QWidget *AppDelegate::closeTarget() const {
+    if (QWidget *key = QApplication::activeWindow()) return owningSurface(key);
+    return m_settings && m_settings->isVisible() ? m_settings.data() : nullptr;
+}
+
 void AppDelegate::closeWindow() {
-    // A sheet closes before its window, unless an operation in it is in flight.
-    if (m_model->sheet()) {
+    // The sheet over the window the command acts on closes before the window, unless an
+    // operation in it is in flight. A sheet left over the other, hidden window is not this one's.
+    if (sheetOnScreen(closeTarget())) {
         if (m_model->sheetClosingBlocked()) {
             m_host.systemSound().beep();
             return;
         }
-        m_model->setSheet(std::nullopt);
+        m_model->closeSheet(m_model->sheetInstance());
         return;
     }
     // Reached through the key equivalent while the item is disabled: refused with a beep.

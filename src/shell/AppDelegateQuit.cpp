@@ -45,6 +45,10 @@ void AppDelegate::terminateNow() {
     }
 }
 
-bool AppDelegate::canProceed() const { return !m_terminating && m_model->updatesMayProceed(); }
+bool AppDelegate::canProceed() const {
+    // A sheet someone may be working in holds updates back; one left over a hidden window does not
+    // (its operations hold their own busy ids and blocks, which the model's half counts).
+    return !m_terminating && m_model->updatesMayProceed() && !sheetOnScreen(m_panel) && !sheetOnScreen(m_settings);
+}
 
 } // namespace vantermoor

@@ -65,6 +65,12 @@ void AppDelegate::setDockVisibility(bool visible) {
 
 bool AppDelegate::panelVisible() const { return m_panel && m_panel->isVisible(); }
 
+bool AppDelegate::sheetOnScreen(const QWidget *surface) const {
+    if (!surface || !surface->isVisible() || !m_model->sheet()) return false;
+    const QString host = surface == m_panel ? QStringLiteral("panel") : QStringLiteral("settings");
+    return m_model->sheetHost() == host;
+}
+
 void AppDelegate::togglePanel() {
     if (panelVisible()) {
         m_panel->hide();
@@ -83,8 +89,8 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 void AppDelegate::windowDidResignKey(QWidget *window) {
-    // A panel with an open sheet stays up while the sheet has the keyboard.
-    if (window && window == m_panel && !m_model->sheet()) m_panel->hide();
+    // A panel showing a sheet stays up while the sheet has the keyboard.
+    if (window && window == m_panel && !sheetOnScreen(m_panel)) m_panel->hide();
 }
 
 void AppDelegate::windowWillClose(QWidget *window) {

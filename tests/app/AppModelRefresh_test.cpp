@@ -339,33 +339,45 @@ TEST_F(AppModelRefreshTest, EveryAssignmentThroughAPublicSetterIsAnnounced) {
 TEST_F(AppModelRefreshTest, APresentedSheetShowsInTheWindowInUse) {
     make();
     QStringList order;
-    model->showPanel = [&] { order.append(QStringLiteral("showPanel")); };
+    model->showPanel = [&] { order.append(QStringLiteral("showPanel:") + model->sheetHost() + QLatin1Char('/') + model->sheet()->id()); };
     QObject::connect(model.get(), &AppModel::sheetChanged, [&] { order.append(QStringLiteral("sheet")); });
 
-    model->setSheetClosingBlocked(true);
     model->present(SheetRoute::help());
     EXPECT_EQ(model->sheetHost(), QStringLiteral("settings"));
     EXPECT_FALSE(model->sheetClosingBlocked());
     EXPECT_THAT(order, ElementsAre(QStringLiteral("sheet")));
+    const quint64 help = model->sheetInstance();
+    EXPECT_NE(help, 0u);
 
-    model->setSheet(std::nullopt);
+    // Route and window change in one step, announced once, before the panel shows with it.
     order.clear();
     model->setPresentationSurface(QStringLiteral("panel"));
     model->present(SheetRoute::energy());
     EXPECT_EQ(model->sheetHost(), QStringLiteral("panel"));
-    EXPECT_THAT(order, ElementsAre(QStringLiteral("showPanel"), QStringLiteral("sheet")));
+    EXPECT_THAT(order, ElementsAre(QStringLiteral("sheet"), QStringLiteral("showPanel:panel/energy")));
     EXPECT_EQ(model->sheet(), SheetRoute::energy());
     EXPECT_FALSE(model->sheetClosingBlocked());
+    const quint64 energy = model->sheetInstance();
+    EXPECT_NE(energy, help);
 
-    model->setSheetClosingBlocked(true);
+    // The same route in the same window is the same showing; in the other window it is another.
+    model->present(SheetRoute::energy());
+    EXPECT_EQ(model->sheetInstance(), energy);
+    model->setPresentationSurface(QStringLiteral("settings"));
+    model->present(SheetRoute::energy());
+    EXPECT_NE(model->sheetInstance(), energy);
+
+    model->setSheetClosingBlocked(model->sheetInstance(), true);
     model->setSheet(std::nullopt);
-    EXPECT_FALSE(model->sheetClosingBlocked()) << "every assignment clears it";
+    EXPECT_FALSE(model->sheetClosingBlocked()) << "a new showing starts unblocked";
+    EXPECT_EQ(model->sheetInstance(), 0u);
 }
 
 TEST_F(AppModelRefreshTest, ASheetBusyWithItsOperationIsNeitherReplacedNorClosedByAnother) {
     make();
     model->present(SheetRoute::trash());
-    model->setSheetClosingBlocked(true);
+    const quint64 trash = model->sheetInstance();
+    model->setSheetClosingBlocked(trash, true);
     QSignalSpy changes(model.get(), &AppModel::sheetChanged);
 
     // Another sheet is refused with the alert sound; the same one again changes nothing.
@@ -374,22 +386,30 @@ TEST_F(AppModelRefreshTest, ASheetBusyWithItsOperationIsNeitherReplacedNorClosed
     model->present(SheetRoute::trash());
     EXPECT_EQ(host->beeps(), 1u);
     EXPECT_EQ(model->sheet(), SheetRoute::trash());
+    EXPECT_EQ(model->sheetInstance(), trash);
     EXPECT_TRUE(model->sheetClosingBlocked());
     EXPECT_EQ(changes.count(), 0);
 
-    // A sheet that finishes closes only itself.
-    model->closeSheet(SheetRoute::energy());
+    // A sheet that finishes closes and frees only its own showing.
+    model->closeSheet(trash + 1);
+    model->setSheetClosingBlocked(trash + 1, false);
     EXPECT_EQ(model->sheet(), SheetRoute::trash());
-    model->closeSheet(SheetRoute::trash());
+    EXPECT_TRUE(model->sheetClosingBlocked());
+    model->closeSheet(trash);
     EXPECT_EQ(model->sheet(), std::nullopt);
     EXPECT_FALSE(model->sheetClosingBlocked());
 
-    // Its late completion leaves a sheet shown after it alone, and so does one with no sheet.
+    // Its late completion leaves a sheet shown after it alone, of another route or of the same.
     model->present(SheetRoute::help());
-    model->closeSheet(SheetRoute::trash());
+    model->closeSheet(trash);
     EXPECT_EQ(model->sheet(), SheetRoute::help());
+    model->present(SheetRoute::trash());
+    model->setSheetClosingBlocked(trash, true);
+    EXPECT_FALSE(model->sheetClosingBlocked());
+    model->closeSheet(trash);
+    EXPECT_EQ(model->sheet(), SheetRoute::trash());
     model->setSheet(std::nullopt);
-    model->closeSheet(SheetRoute::trash());
+    model->closeSheet(trash);
     EXPECT_EQ(model->sheet(), std::nullopt);
     EXPECT_EQ(host->beeps(), 1u);
 }

@@ -154,7 +154,12 @@ TEST_F(AppModelShutdownTest, WorkInProgressHoldsUpdateChecksBack) {
     std::optional<QCoro::Task<>> write;
     const std::vector<Closer> closers{
         {"a scene run", [](AppModel &) {}, [](AppModel &model) { EXPECT_TRUE(await(model.engine().keepCurrent())); }},
-        {"an open sheet", [](AppModel &model) { model.present(SheetRoute::help()); }, [](AppModel &model) { model.setSheet(std::nullopt); }},
+        {"a sheet's operation in flight",
+         [](AppModel &model) {
+             model.present(SheetRoute::trash());
+             model.setSheetClosingBlocked(model.sheetInstance(), true);
+         },
+         [](AppModel &model) { model.setSheet(std::nullopt); }},
         {"screen cleaning", [](AppModel &model) { model.setCleanerActive(true); }, [](AppModel &model) { model.setCleanerActive(false); }},
         {"a write in flight", [&](AppModel &model) { write = model.set(SettingKey::desktop, true); },
          [&](AppModel &) { ASSERT_TRUE(await(std::move(*write))); }},

@@ -345,7 +345,7 @@ TEST_F(AppDelegateTest, ClicksElsewhereHideThePanelButNotClicksInItsOwnMenusOnIt
     ASSERT_TRUE(spinUntil([this] { return !panelShown(); }));
 
     openPanel();
-    appModel().setSheet(SheetRoute::help());
+    appModel().present(SheetRoute::help());
     host->clickInOtherApplication(MouseButton::Left);
     QTest::mousePress(delegate->settings()->windowHandle(), Qt::LeftButton, {}, QPoint(300, 300));
     spin();
@@ -353,10 +353,10 @@ TEST_F(AppDelegateTest, ClicksElsewhereHideThePanelButNotClicksInItsOwnMenusOnIt
     appModel().setSheet(std::nullopt);
 }
 
-TEST_F(AppDelegateTest, ThePanelLosingTheKeyboardHidesUnlessASheetIsOpen) {
+TEST_F(AppDelegateTest, ThePanelLosingTheKeyboardHidesUnlessItShowsASheet) {
     launch();
     openPanel();
-    appModel().setSheet(SheetRoute::help());
+    appModel().present(SheetRoute::help());
     delegate->windowDidResignKey(delegate->panel());
     EXPECT_TRUE(panelShown());
     appModel().setSheet(std::nullopt);
@@ -364,6 +364,27 @@ TEST_F(AppDelegateTest, ThePanelLosingTheKeyboardHidesUnlessASheetIsOpen) {
     delegate->settings()->show();
     makeKey(delegate->settings());
     ASSERT_TRUE(spinUntil([this] { return !panelShown(); }));
+}
+
+TEST_F(AppDelegateTest, ASheetLeftOverTheHiddenSettingsWindowLeavesThePanelToHideAsUsual) {
+    launch();
+    delegate->openHelp();
+    ASSERT_EQ(appModel().sheetHost(), QStringLiteral("settings"));
+    // As the panel's shortcut shows it: the settings window goes, its sheet waits for it.
+    openPanel();
+    ASSERT_FALSE(settingsShown());
+    pressKey(delegate->panel(), Qt::Key_Escape);
+    EXPECT_FALSE(panelShown()) << "Escape";
+
+    openPanel();
+    host->clickInOtherApplication(MouseButton::Left);
+    EXPECT_TRUE(spinUntil([this] { return !panelShown(); }, 2s)) << "a click in another application";
+
+    openPanel();
+    delegate->windowDidResignKey(delegate->panel());
+    EXPECT_FALSE(panelShown()) << "losing the keyboard";
+    EXPECT_EQ(appModel().sheet(), SheetRoute::help());
+    EXPECT_EQ(appModel().sheetHost(), QStringLiteral("settings"));
 }
 
 TEST_F(AppDelegateTest, ClosingTheSettingsWindowMovesToThePanelExceptWhileQuitting) {
@@ -432,8 +453,12 @@ TEST_F(AppDelegateTest, TheUpdateGateRefusesWhileAnythingIsInProgressOrTheDelega
     launch();
     const auto gate = appModel().updater().canProceed;
     EXPECT_TRUE(gate());
-    appModel().setSheet(SheetRoute::help());
-    EXPECT_FALSE(gate());
+    delegate->openHelp();
+    EXPECT_FALSE(gate()) << "a sheet on the screen";
+    // Left over the closed settings window, the sheet holds nothing back.
+    delegate->settings()->close();
+    ASSERT_EQ(appModel().sheet(), SheetRoute::help());
+    EXPECT_TRUE(gate());
     appModel().setSheet(std::nullopt);
     appModel().setCleanerActive(true);
     EXPECT_FALSE(gate());

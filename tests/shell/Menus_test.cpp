@@ -191,7 +191,7 @@ TEST_F(MenusTest, CommandWClosesTheSheetThenTheWindowHidesThePanelAndBeepsWhenIt
     delegate->closeWindow();
     EXPECT_EQ(host->beeps(), beeps + 1);
     appModel().setSheet(SheetRoute::trash());
-    appModel().setSheetClosingBlocked(true);
+    appModel().setSheetClosingBlocked(appModel().sheetInstance(), true);
     delegate->closeWindow();
     EXPECT_EQ(host->beeps(), beeps + 2);
     EXPECT_TRUE(appModel().sheet());
@@ -263,6 +263,21 @@ TEST_F(MenusTest, EveryMenuKeyEquivalentIsReservedFromShortcuts) {
     }
 }
 
+TEST_F(MenusTest, CommandWInTheSettingsWindowClosesItAndLeavesTheHiddenPanelsSheet) {
+    launch();
+    openPanel();
+    appModel().present(SheetRoute::help());
+    ASSERT_EQ(appModel().sheetHost(), QStringLiteral("panel"));
+    delegate->openSettingsMenu();
+    makeKey(delegate->settings());
+    ASSERT_FALSE(panelShown());
+    EXPECT_TRUE(delegate->validateMenuItem(*delegate->menuAction(QStringLiteral("closeWindow:"))));
+    press(delegate->settings(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(settingsShown()) << "the window under the key closes";
+    EXPECT_EQ(appModel().sheet(), SheetRoute::help()) << "the panel's sheet waits for the panel";
+    EXPECT_EQ(appModel().sheetHost(), QStringLiteral("panel"));
+}
+
 TEST_F(MenusTest, ItemsAreValidatedWhileTheirMenuShowsAndEnabledAgainAfter) {
     launch();
     QAction *close = delegate->menuAction(QStringLiteral("closeWindow:"));
@@ -271,7 +286,7 @@ TEST_F(MenusTest, ItemsAreValidatedWhileTheirMenuShowsAndEnabledAgainAfter) {
     EXPECT_EQ(delegate->validateMenuItem(*updates), appModel().updater().canCheckForUpdates());
 
     appModel().setSheet(SheetRoute::trash());
-    appModel().setSheetClosingBlocked(true);
+    appModel().setSheetClosingBlocked(appModel().sheetInstance(), true);
     emit menuOf(close)->aboutToShow();
     EXPECT_FALSE(close->isEnabled());
     emit menuOf(close)->aboutToHide();

@@ -159,8 +159,9 @@ TEST_F(AboutFeedbackViewTest, OverAStartedControllerTheSectionFollowsIt) {
     updater.setAutomaticallyChecksForUpdates(false);
     EXPECT_FALSE(updates->automaticSwitch()->isOn());
 
-    // With a sheet open the gate holds the check back, and the section says so.
-    model->present(SheetRoute::help());
+    // With a sheet's operation in flight the gate holds the check back, and the section says so.
+    model->present(SheetRoute::trash());
+    model->setSheetClosingBlocked(model->sheetInstance(), true);
     QTest::mouseClick(updates->checkButton(), Qt::LeftButton);
     EXPECT_EQ(updates->statusRow()->detailLabel()->text(), AppUpdateController::busyMessage);
 }

@@ -319,4 +319,24 @@ TEST_F(SceneEditorTest, ASaveIsAskedForOnceAndEndsAlsoAfterTheEditorWasCancelled
     EXPECT_EQ(model->sheet(), std::nullopt);
 }
 
+TEST_F(SceneEditorTest, ALateSaveClosesOnlyTheEditorThatAskedForIt) {
+    // Saved, cancelled, and a new scene started while the save is still on its way: both editors
+    // show the same route.
+    holdSaves();
+    SceneEditor *first = openEditor();
+    first->nameField()->setText(QStringLiteral("开始工作"));
+    first->saveButton()->click();
+    first->actions()->cancelButton()->click();
+    deleteLeftWidgets();
+    SceneEditor *second = openEditor();
+    ASSERT_TRUE(second);
+    second->nameField()->setText(QStringLiteral("休息一下"));
+
+    releaseSaves();
+    ASSERT_TRUE(settleAll());
+    EXPECT_EQ(model->toast(), QStringLiteral("场景已保存"));
+    EXPECT_EQ(shown<SceneEditor>(), second) << "the newer editor stays";
+    EXPECT_EQ(second->nameField()->text(), QStringLiteral("休息一下"));
+}
+
 } // namespace

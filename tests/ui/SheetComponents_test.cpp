@@ -78,9 +78,9 @@ TEST_F(SheetComponentsTest, CancelAndEscapeCloseTheSheetOnlyWhenNotBlocked) {
         model->setSheet(std::nullopt);
         model->present(SheetRoute::help());
         SheetWindow sheet(*model, c.blocked);
-        EXPECT_FALSE(model->sheetClosingBlocked()) << "nothing is copied before the bar shows";
+        EXPECT_EQ(model->sheetClosingBlocked(), c.blocked) << "copied as the bar is made";
         sheet.show();
-        EXPECT_EQ(model->sheetClosingBlocked(), c.blocked) << "copied the moment the bar shows";
+        EXPECT_EQ(model->sheetClosingBlocked(), c.blocked);
         EXPECT_EQ(sheet.bar->cancelButton()->isEnabled(), !c.blocked);
 
         c.escape ? sheet.pressEscape() : sheet.clickCancel();
@@ -90,7 +90,7 @@ TEST_F(SheetComponentsTest, CancelAndEscapeCloseTheSheetOnlyWhenNotBlocked) {
     }
 }
 
-TEST_F(SheetComponentsTest, ChangesOfBlockedAreCopiedWhileTheBarShows) {
+TEST_F(SheetComponentsTest, ChangesOfBlockedAreCopiedForTheBarsShowingOnTheScreenOrNot) {
     SheetWindow sheet(*model, true);
     sheet.show();
     ASSERT_TRUE(model->sheetClosingBlocked());
@@ -103,13 +103,29 @@ TEST_F(SheetComponentsTest, ChangesOfBlockedAreCopiedWhileTheBarShows) {
     sheet.pressEscape();
     EXPECT_TRUE(sheetOpen());
 
+    // The window goes off the screen with the sheet still set; the operation ends meanwhile.
+    sheet.window.hide();
+    sheet.bar->setBlocked(false);
+    EXPECT_FALSE(model->sheetClosingBlocked()) << "the block ends with the work";
+    sheet.bar->setBlocked(true);
+    EXPECT_TRUE(model->sheetClosingBlocked());
+
+    sheet.show();
     sheet.bar->setBlocked(false);
     sheet.pressEscape();
     EXPECT_FALSE(sheetOpen()) << "Escape works again once the operation has ended";
     EXPECT_FALSE(model->sheetClosingBlocked());
 }
 
-TEST_F(SheetComponentsTest, AHiddenBarLeavesTheFlagToTheSheetNowShown) {
+TEST_F(SheetComponentsTest, ABarGoingWhileItBlocksFreesItsShowing) {
+    auto bar = std::make_unique<SheetActions>(*model, QStringLiteral("取消"), true);
+    ASSERT_TRUE(model->sheetClosingBlocked());
+    bar.reset();
+    EXPECT_FALSE(model->sheetClosingBlocked());
+    EXPECT_TRUE(sheetOpen());
+}
+
+TEST_F(SheetComponentsTest, ABarOfAnEarlierShowingLeavesTheFlagToTheSheetNowShown) {
     SheetWindow closed(*model, true);
     closed.show();
     closed.window.hide();
@@ -128,7 +144,7 @@ TEST_F(SheetComponentsTest, CancelTouchesNothingOnceTheSheetChangeHasDeletedTheB
     QPointer<SheetActions> bar = new SheetActions(*model, QStringLiteral("取消"), false, {}, {}, window);
     window->show();
     QObject::connect(model.get(), &AppModel::sheetChanged, window, [&] { delete bar.data(); });
-    model->setSheetClosingBlocked(true);
+    model->setSheetClosingBlocked(model->sheetInstance(), true);
     bar->cancelButton()->click();
     EXPECT_TRUE(bar.isNull());
     EXPECT_FALSE(sheetOpen());

@@ -47,8 +47,9 @@ protected:
     std::unique_ptr<QWidget> makeWindow(const QString &host, const QRect &frame) {
         auto window = std::make_unique<QWidget>();
         window->setGeometry(frame);
-        auto *presenter = new SheetPresenter(*model, *window, host, [this](AppModel &, const SheetRoute &route) {
+        auto *presenter = new SheetPresenter(*model, *window, host, [this, host](AppModel &, const SheetRoute &route) {
             ++made;
+            madeRoutes << host + QLatin1Char(':') + route.id();
             auto *content = new QLabel(route.id());
             content->setFixedSize(520, 240);
             return content;
@@ -66,6 +67,8 @@ protected:
     SheetPresenter *panelPresenter = nullptr;
     SheetPresenter *settingsPresenter = nullptr;
     int made = 0;
+    // "host:route" of every sheet made, in order.
+    QStringList madeRoutes;
 };
 
 TEST_F(SheetPresenterTest, OnlyThePresenterOfTheSheetsHostShowsIt) {
@@ -92,7 +95,7 @@ TEST_F(SheetPresenterTest, EscapeAndTheWindowManagerCloseTheSheetUnlessBlocked) 
         QDialog *sheet = panelPresenter->sheet();
 
         // An operation of the sheet in flight: the sheet stays and the Mac beeps.
-        model->setSheetClosingBlocked(true);
+        model->setSheetClosingBlocked(model->sheetInstance(), true);
         const std::size_t beeps = host->beeps();
         escape ? QTest::keyClick(sheet, Qt::Key_Escape) : (void)sheet->close();
         EXPECT_TRUE(sheet->isVisible());
@@ -100,7 +103,7 @@ TEST_F(SheetPresenterTest, EscapeAndTheWindowManagerCloseTheSheetUnlessBlocked) 
         EXPECT_TRUE(model->sheetClosingBlocked());
         EXPECT_EQ(host->beeps(), beeps + 1);
 
-        model->setSheetClosingBlocked(false);
+        model->setSheetClosingBlocked(model->sheetInstance(), false);
         escape ? QTest::keyClick(sheet, Qt::Key_Escape) : (void)sheet->close();
         EXPECT_EQ(model->sheet(), std::nullopt);
         EXPECT_FALSE(model->sheetClosingBlocked());
@@ -123,15 +126,17 @@ TEST_F(SheetPresenterTest, ANewRouteReplacesTheSheetUnlessTheShownOneIsBlocked) 
     EXPECT_EQ(model->sheet(), SheetRoute::energy()) << "replacing writes nothing back";
 
     // The energy sheet has a change in flight: another route is refused, with a beep.
-    model->setSheetClosingBlocked(true);
+    model->setSheetClosingBlocked(model->sheetInstance(), true);
     const std::size_t beeps = host->beeps();
     model->present(SheetRoute::help());
     EXPECT_EQ(host->beeps(), beeps + 1);
     EXPECT_EQ(shownText(panelPresenter), QStringLiteral("energy"));
-    // Its work done, it closes itself; a late close for another route changes nothing.
-    model->closeSheet(SheetRoute::help());
+    // Its work done, it closes itself; a late close of another showing changes nothing.
+    const quint64 energy = model->sheetInstance();
+    EXPECT_EQ(panelPresenter->shownInstance(), energy);
+    model->closeSheet(energy - 1);
     EXPECT_TRUE(shows(panelPresenter));
-    model->closeSheet(SheetRoute::energy());
+    model->closeSheet(energy);
     EXPECT_FALSE(shows(panelPresenter));
 }
 
@@ -208,6 +213,18 @@ TEST_F(SheetPresenterTest, TheStandInSheetNamesTheRouteAndClosesWithItsButton) {
     QTest::mouseClick(done, Qt::LeftButton);
     EXPECT_EQ(model->sheet(), std::nullopt);
     window.reset();
+}
+
+TEST_F(SheetPresenterTest, PresentingFromTheOtherWindowBuildsOnlyTheNewSheetThere) {
+    // The panel's sheet stays set while the panel is hidden; the settings window then presents.
+    model->present(SheetRoute::energy());
+    panel->hide();
+    model->setPresentationSurface(QStringLiteral("settings"));
+    model->present(SheetRoute::help());
+    EXPECT_EQ(madeRoutes, (QStringList{QStringLiteral("panel:energy"), QStringLiteral("settings:help")}));
+    EXPECT_TRUE(shows(settingsPresenter));
+    EXPECT_EQ(shownText(settingsPresenter), QStringLiteral("help"));
+    EXPECT_FALSE(panelPresenter->sheet());
 }
 
 } // namespace

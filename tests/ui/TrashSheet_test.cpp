@@ -130,4 +130,26 @@ TEST_F(TrashSheetTest, ASuccessClosesOnlyItsOwnSheetAndIsToldAnyway) {
     EXPECT_EQ(trash(), QStringList());
 }
 
+TEST_F(TrashSheetTest, AFailureWhileItsWindowIsHiddenStillEndsTheBlock) {
+    // The Finder never answers; the window goes away before the time-out.
+    const TrashFailure hanging = trashFailures().back();
+    makeSheet = [](AppModel &shown, const SheetRoute &route) { return RouteSheet::framing(shown, route, new TrashSheet(shown, route, 0.2)); };
+    ToolFault fault = hanging.fault;
+    fault.times = 1;
+    host->scriptToolFault(fault);
+    TrashSheet *sheet = openTrash();
+    sheet->confirmBox()->click();
+    sheet->emptyButton()->click();
+    ASSERT_TRUE(model->sheetClosingBlocked());
+    window->hide();
+
+    ASSERT_TRUE(settleAll());
+    EXPECT_EQ(model->banner(), hanging.sentence);
+    EXPECT_FALSE(model->sheetClosingBlocked()) << "the block ended with the work";
+    const std::size_t beeps = host->beeps();
+    model->present(SheetRoute::help());
+    EXPECT_EQ(host->beeps(), beeps);
+    EXPECT_EQ(sheetID(), QStringLiteral("help"));
+}
+
 } // namespace

@@ -60,20 +60,24 @@ std::function<void()> AppModel::preferenceSave() const {
 QString AppModel::saveFailure(const std::exception_ptr &failure) { return QStringLiteral("保存设置失败：") + userDescription(failure); }
 
 void AppModel::present(SheetRoute route) {
-    if (m_sheet && m_sheetClosingBlocked) {
-        // A sheet with an operation in flight stays until it finishes: replacing it would let its
-        // late completion close the newer sheet. Asking for the same sheet again is no change at
-        // all (re-presenting it would clear the block and could move it to the other window).
-        if (m_sheet->id() != route.id()) m_host.systemSound().beep();
+    if (m_sheet.route && m_sheetClosingBlocked) {
+        // A sheet with an operation in flight stays until it finishes. Asking for the same sheet
+        // again is no change at all (it could move the busy sheet to the other window).
+        if (m_sheet.route->id() != route.id()) m_host.systemSound().beep();
         return;
     }
-    setSheetHost(m_presentationSurface);
-    if (m_sheetHost == QLatin1String("panel") && showPanel) showPanel();
-    setSheet(std::move(route));
+    // Route and window in one step, before the panel shows: no window ever builds or shows the
+    // sheet it had before on its way to the new one.
+    showSheet(std::move(route), m_presentationSurface);
+    if (m_sheet.host == QLatin1String("panel") && showPanel) showPanel();
 }
 
-void AppModel::closeSheet(const SheetRoute &route) {
-    if (m_sheet && m_sheet->id() == route.id()) setSheet(std::nullopt);
+void AppModel::closeSheet(quint64 instance) {
+    if (m_sheet.route && instance != 0 && m_sheet.instance == instance) setSheet(std::nullopt);
+}
+
+void AppModel::setSheetClosingBlocked(quint64 instance, bool blocked) {
+    if (m_sheet.route && instance != 0 && m_sheet.instance == instance) m_sheetClosingBlocked = blocked;
 }
 
 void AppModel::navigate(QString page) {
@@ -96,7 +100,7 @@ void AppModel::notify(QString text) {
 
 bool AppModel::updatesMayProceed() const {
     return !m_engine->active() && !m_engine->busy() && !m_sceneStarting && m_busy.isEmpty() && !m_cleanerActive && !m_resolutionToken &&
-           !m_sheet;
+           !m_sheetClosingBlocked;
 }
 
 bool AppModel::refuses(const QString &busyID) const {
@@ -186,13 +190,21 @@ void AppModel::setSceneActionQueue(std::optional<SceneActionQueue> queue) {
 void AppModel::setCleanerActive(bool active) { publish(m_cleanerActive, active, &AppModel::cleanerActiveChanged); }
 void AppModel::setSceneStarting(bool starting) { publish(m_sceneStarting, starting, &AppModel::sceneStartingChanged); }
 
-void AppModel::setSheet(std::optional<SheetRoute> sheet) {
-    // Cleared before the announcement, so that a view answering it finds the new sheet unblocked.
-    m_sheetClosingBlocked = false;
-    publish(m_sheet, std::move(sheet), &AppModel::sheetChanged);
-}
+void AppModel::setSheet(std::optional<SheetRoute> sheet) { showSheet(std::move(sheet), m_sheet.host); }
 
-void AppModel::setSheetHost(QString host) { publish(m_sheetHost, std::move(host), &AppModel::sheetHostChanged); }
+void AppModel::showSheet(std::optional<SheetRoute> route, QString host) {
+    SheetShowing showing{std::move(route), std::move(host), 0};
+    const bool same = showing.route && m_sheet.route && showing.route->id() == m_sheet.route->id() && showing.host == m_sheet.host;
+    if (same) {
+        showing.instance = m_sheet.instance;
+    } else {
+        if (showing.route) showing.instance = ++m_lastSheetInstance;
+        // Cleared before the announcement, so that a view answering it finds the new sheet
+        // unblocked. The same showing keeps its block: its operation is still in flight.
+        m_sheetClosingBlocked = false;
+    }
+    publish(m_sheet, std::move(showing), &AppModel::sheetChanged);
+}
 void AppModel::setDevices(std::vector<AudioDeviceInfo> devices) { publish(m_devices, std::move(devices), &AppModel::devicesChanged); }
 void AppModel::setOutputID(std::optional<std::uint32_t> id) { publish(m_outputID, id, &AppModel::outputIDChanged); }
 

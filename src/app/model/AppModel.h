@@ -111,9 +111,11 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool cleanerActive READ cleanerActive NOTIFY cleanerActiveChanged)
     // A scene is being started.
     Q_PROPERTY(bool sceneStarting READ sceneStarting NOTIFY sceneStartingChanged)
-    // The sheet to show (absent: none) and the window that shows it ("panel" or "settings").
+    // The sheet to show (absent: none), the window that shows it ("panel" or "settings") and which
+    // showing it is: one value, announced once for every change of any of them.
     Q_PROPERTY(std::optional<vantermoor::SheetRoute> sheet READ sheet NOTIFY sheetChanged)
-    Q_PROPERTY(QString sheetHost READ sheetHost NOTIFY sheetHostChanged)
+    Q_PROPERTY(QString sheetHost READ sheetHost NOTIFY sheetChanged)
+    Q_PROPERTY(quint64 sheetInstance READ sheetInstance NOTIFY sheetChanged)
     // The audio outputs and the default output's id.
     Q_PROPERTY(std::vector<vantermoor::AudioDeviceInfo> devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(std::optional<std::uint32_t> outputID READ outputID NOTIFY outputIDChanged)
@@ -178,10 +180,14 @@ public:
     // Mirrored by the delegate from the screen cleaner.
     void setCleanerActive(bool active);
     bool sceneStarting() const { return m_sceneStarting; }
-    const std::optional<SheetRoute> &sheet() const { return m_sheet; }
-    // Every assignment, from any writer, also clears sheetClosingBlocked.
+    const std::optional<SheetRoute> &sheet() const { return m_sheet.route; }
+    // Sets the route in the window that has the sheet now. A sheet that shows anew starts
+    // unblocked; the same route again keeps its showing, and its block.
     void setSheet(std::optional<SheetRoute> sheet);
-    const QString &sheetHost() const { return m_sheetHost; }
+    const QString &sheetHost() const { return m_sheet.host; }
+    // The showing of the sheet on show (0: none); see SheetShowing.
+    quint64 sheetInstance() const { return m_sheet.instance; }
+    const SheetShowing &sheetShowing() const { return m_sheet; }
     const std::vector<AudioDeviceInfo> &devices() const { return m_devices; }
     const std::optional<std::uint32_t> &outputID() const { return m_outputID; }
     const std::optional<PowerSnapshot> &quickPower() const { return m_quickPower; }
@@ -201,9 +207,12 @@ public:
 
     // MARK: Plain state
 
-    // The presented sheet has an operation in flight: the close command only beeps.
+    // The sheet on show has an operation in flight: the close command only beeps and no other
+    // sheet replaces it.
     bool sheetClosingBlocked() const { return m_sheetClosingBlocked; }
-    void setSheetClosingBlocked(bool blocked) { m_sheetClosingBlocked = blocked; }
+    // Blocks or frees the showing `instance`; nothing once another showing has replaced it, so a
+    // sheet's work ending late never frees (or blocks) the sheet shown after it.
+    void setSheetClosingBlocked(quint64 instance, bool blocked);
     // The window the user is working in, "panel" or "settings"; set by the delegate.
     const QString &presentationSurface() const { return m_presentationSurface; }
     void setPresentationSurface(QString surface) { m_presentationSurface = std::move(surface); }
@@ -235,8 +244,8 @@ public:
 
     // The model's half of the update gate: nothing is in progress (no scene run, the engine
     // idle, no scene starting, no busy operation, no screen cleaning, no resolution preview,
-    // no sheet). The delegate adds its own conditions and installs the whole as the updater's
-    // canProceed.
+    // no sheet's operation in flight). The delegate adds its own conditions (no sheet on the
+    // screen) and installs the whole as the updater's canProceed.
     bool updatesMayProceed() const;
 
     // MARK: Callbacks installed by the delegate; an unset one is skipped
@@ -263,9 +272,13 @@ public:
     // (an operation of it in flight) another route is refused with the alert sound, so that the
     // busy sheet's completion never lands on a newer sheet; the same route again changes nothing.
     void present(SheetRoute route);
-    // Closes the sheet only while that route (by id) shows: a sheet that finishes its work late
-    // never closes the sheet shown after it.
-    void closeSheet(const SheetRoute &route);
+    // Closes the sheet only while that showing of it is on show: a sheet that finishes its work
+    // late never closes the sheet shown after it, even one of the same route.
+    void closeSheet(quint64 instance);
+    // Takes and gives back a busy id for an operation a view runs itself (a sheet emptying the
+    // Trash), so that refreshes, scene starts and updates wait for it.
+    void holdBusy(const QString &id) { insertBusy(id); }
+    void releaseBusy(const QString &id) { removeBusy(id); }
     // Shows a settings page with its search and filter cleared.
     void navigate(QString page);
     // Re-reads every setting, then the devices, displays and power settings; `presentation`
@@ -411,7 +424,6 @@ signals:
     void cleanerActiveChanged();
     void sceneStartingChanged();
     void sheetChanged();
-    void sheetHostChanged();
     void devicesChanged();
     void outputIDChanged();
     void quickPowerChanged();
@@ -516,7 +528,8 @@ private:
     void setToast(QString toast);
     void setSceneActionQueue(std::optional<SceneActionQueue> queue);
     void setSceneStarting(bool starting);
-    void setSheetHost(QString host);
+    // Shows `route` in `host` (absent: no sheet): one assignment of route, window and showing.
+    void showSheet(std::optional<SheetRoute> route, QString host);
     void setDevices(std::vector<AudioDeviceInfo> devices);
     void setOutputID(std::optional<std::uint32_t> id);
     void setQuickPower(std::optional<PowerSnapshot> snapshot);
@@ -564,8 +577,9 @@ private:
     bool m_sceneStarting = false;
     bool m_sheetClosingBlocked = false;
     std::unique_ptr<SettingsStateMonitor> m_stateMonitor;  // created on first use
-    std::optional<SheetRoute> m_sheet;
-    QString m_sheetHost = QStringLiteral("settings");
+    SheetShowing m_sheet;
+    // The last showing number given.
+    quint64 m_lastSheetInstance = 0;
     QString m_presentationSurface = QStringLiteral("settings");
     std::vector<AudioDeviceInfo> m_devices;
     std::optional<std::uint32_t> m_outputID;

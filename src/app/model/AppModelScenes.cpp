@@ -87,7 +87,7 @@ bool AppModel::isSceneRunning(const SceneDefinition &scene) const {
 }
 
 bool AppModel::canAdvanceSceneAction() const {
-    return !m_engine->busy() && !m_sceneStarting && m_busy.isEmpty() && !m_sheet && !m_cleanerActive;
+    return !m_engine->busy() && !m_sceneStarting && m_busy.isEmpty() && !m_sheet.route && !m_cleanerActive;
 }
 
 void AppModel::advanceSceneAction() {

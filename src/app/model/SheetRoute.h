@@ -57,4 +57,18 @@ private:
     std::optional<QString> m_payload;
 };
 
+// The model's sheet as one value, assigned in one step: the route (absent: none), the window that
+// shows it ("panel" or "settings"), and which showing it is. A window never sees one route with
+// another's window, and a sheet that ends its work late finds out whether it is still the one
+// shown.
+struct SheetShowing {
+    std::optional<SheetRoute> route;
+    QString host = QStringLiteral("settings");
+    // A new number each time a sheet shows anew (another route, or the same route in the other
+    // window); 0 while none shows. Presenting the route on show in its window again keeps it.
+    quint64 instance = 0;
+
+    friend bool operator==(const SheetShowing &, const SheetShowing &) = default;
+};
+
 } // namespace vantermoor

@@ -13,7 +13,7 @@ namespace vantermoor::ui {
 
 SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blocked, const QList<QWidget *> &leading,
                            const QList<QWidget *> &primary, QWidget *parent)
-    : QWidget(parent), m_model(model), m_blocked(blocked) {
+    : QWidget(parent), m_model(&model), m_instance(model.sheetInstance()), m_blocked(blocked) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(14);
@@ -45,6 +45,12 @@ SheetActions::SheetActions(AppModel &model, const QString &cancelTitle, bool blo
 
     // In a dialog, a focused push button would take Return for itself.
     for (QPushButton *button : findChildren<QPushButton *>()) button->setAutoDefault(false);
+    if (m_blocked) mirrorBlocked();
+}
+
+SheetActions::~SheetActions() {
+    // A sheet that goes while the model still shows it (its window gone) takes its block along.
+    if (m_blocked && m_model) m_model->setSheetClosingBlocked(m_instance, false);
 }
 
 void SheetActions::setDefaultButton(QAbstractButton *button) { m_default = button; }
@@ -53,13 +59,12 @@ void SheetActions::setBlocked(bool blocked) {
     if (blocked == m_blocked) return;
     m_blocked = blocked;
     m_cancel->setEnabled(!blocked);
-    if (isVisible()) mirrorBlocked();
+    mirrorBlocked();
 }
 
 void SheetActions::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     watchWindow(window());
-    mirrorBlocked();
 }
 
 void SheetActions::hideEvent(QHideEvent *event) {
@@ -97,12 +102,14 @@ bool SheetActions::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void SheetActions::cancel() {
-    if (m_blocked) return;
+    if (m_blocked || !m_model) return;
     // Closing also clears sheetClosingBlocked. The change's handlers may delete this bar with
     // its sheet, so nothing of it is touched afterwards.
-    m_model.setSheet(std::nullopt);
+    m_model->closeSheet(m_instance);
 }
 
-void SheetActions::mirrorBlocked() { m_model.setSheetClosingBlocked(m_blocked); }
+void SheetActions::mirrorBlocked() {
+    if (m_model) m_model->setSheetClosingBlocked(m_instance, m_blocked);
+}
 
 } // namespace vantermoor::ui

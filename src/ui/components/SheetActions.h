@@ -18,11 +18,13 @@ namespace vantermoor::ui {
 // primary views (prominent buttons). The whole row is at the regular control size; buttons whose
 // caller chose their style keep it.
 //
-// The cancel button and Escape close the sheet (the model's sheet set to none). While `blocked`,
-// an operation of the sheet is in flight: cancel is disabled, Escape does nothing, and the flag is
-// mirrored into the model's sheetClosingBlocked so that the close command only beeps. The bar
-// copies the flag into the model when it is shown and whenever it changes while shown; once
-// hidden or gone it leaves the model alone, since by then another sheet may own the flag.
+// The bar belongs to the showing of the sheet it is made for (the model's sheetInstance then).
+// The cancel button and Escape close that showing. While `blocked`, an operation of the sheet is in
+// flight: cancel is disabled, Escape does nothing, and the flag is mirrored into the model's
+// sheetClosingBlocked for the bar's showing, so that the close command only beeps: as the bar is
+// made, and whenever the flag changes, whether or not its window is on the screen, since the block
+// ends with the work. A bar going while it blocks frees its showing. Once another showing has
+// replaced the bar's, the model ignores it.
 //
 // A sheet may name one of its buttons the default button: Return and Enter click it while it is
 // enabled, wherever the focus is in the window, and no other button answers them. The bar takes
@@ -35,11 +37,14 @@ class SheetActions : public QWidget {
 public:
     SheetActions(AppModel &model, const QString &cancelTitle, bool blocked = false, const QList<QWidget *> &leading = {},
                  const QList<QWidget *> &primary = {}, QWidget *parent = nullptr);
+    ~SheetActions() override;
 
     bool isBlocked() const { return m_blocked; }
     void setBlocked(bool blocked);
 
     QPushButton *cancelButton() const { return m_cancel; }
+    // The showing of the sheet the bar belongs to.
+    quint64 instance() const { return m_instance; }
 
     // The button Return and Enter click (none: the keys do nothing).
     QAbstractButton *defaultButton() const { return m_default; }
@@ -56,7 +61,8 @@ private:
     // Takes the keys of `window` (none: of no window).
     void watchWindow(QWidget *window);
 
-    AppModel &m_model;
+    QPointer<AppModel> m_model;
+    quint64 m_instance;
     bool m_blocked;
     QPushButton *m_cancel;
     QPointer<QAbstractButton> m_default;

@@ -49,8 +49,9 @@ private:
 
 SheetPresenter::SheetPresenter(AppModel &model, QWidget &window, QString host, SheetFactory factory)
     : QObject(&window), m_model(model), m_window(&window), m_host(std::move(host)), m_factory(std::move(factory)) {
+    // Route, window and showing change in one step, announced once: the presenter never sees a
+    // route on its way to another window.
     connect(&model, &AppModel::sheetChanged, this, &SheetPresenter::follow);
-    connect(&model, &AppModel::sheetHostChanged, this, &SheetPresenter::follow);
     window.installEventFilter(this);
     follow();
 }
@@ -63,12 +64,12 @@ SheetPresenter::~SheetPresenter() {
 }
 
 void SheetPresenter::follow() {
-    const std::optional<SheetRoute> &route = m_model.sheet();
-    if (!route || m_model.sheetHost() != m_host) {
+    const SheetShowing &showing = m_model.sheetShowing();
+    if (!showing.route || showing.host != m_host) {
         dismiss();
         return;
     }
-    if (m_sheet && m_shownID == route->id()) return;
+    if (m_sheet && m_shownInstance == showing.instance) return;
     dismiss();
     present();
 }
@@ -76,9 +77,11 @@ void SheetPresenter::follow() {
 void SheetPresenter::present() {
     const SheetRoute route = *m_model.sheet();
     auto *sheet = new SheetWindow(*this, m_window ? m_window->window() : nullptr);
+    // Made while the model shows this showing, so that what the content reads of it is its own.
     sheet->layout()->addWidget(m_factory ? m_factory(m_model, route) : standInRouteSheet(m_model, route));
     m_sheet = sheet;
     m_shownID = route.id();
+    m_shownInstance = m_model.sheetInstance();
     // Shown with its window: a sheet made while the window is hidden waits for it.
     if (m_window && m_window->window()->isVisible()) {
         place();
@@ -91,6 +94,7 @@ void SheetPresenter::dismiss() {
     QDialog *sheet = m_sheet;
     m_sheet = nullptr;
     m_shownID.clear();
+    m_shownInstance = 0;
     // Hidden, not closed: a hide of the presenter's own writes nothing. Deleted later, since the
     // sheet may be closed from inside one of its own signals.
     sheet->hide();
@@ -120,8 +124,8 @@ bool SheetPresenter::closeFromOutside() {
         m_model.host().systemSound().beep();
         return false;
     }
-    m_model.setSheet(std::nullopt);
-    m_model.setSheetClosingBlocked(false);
+    // Only the showing this presenter shows; closing it also ends its block.
+    m_model.closeSheet(m_shownInstance);
     return true;
 }
 

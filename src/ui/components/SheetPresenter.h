@@ -29,11 +29,11 @@ QWidget *standInRouteSheet(AppModel &model, const SheetRoute &route);
 // Shows the model's sheet over one window: exactly while the model's sheet host is `host` ("panel"
 // or "settings") and a route is set, the factory's content for that route as a window-modal sheet at
 // the top centre of the window (a sheet wider than the window overhangs it on both sides, kept on
-// the screen). A route with another id replaces the sheet; the sheet hides and comes back with its
-// window.
+// the screen). Another showing (another route, or the route moved here from the other window)
+// replaces the sheet; the sheet hides and comes back with its window.
 //
-// A sheet closed from outside (Escape, the window manager) sets the model's sheet to none and
-// clears sheetClosingBlocked, unless closing is blocked (an operation of the sheet in flight): then
+// A sheet closed from outside (Escape, the window manager) closes its showing in the model (which
+// clears sheetClosingBlocked), unless closing is blocked (an operation of the sheet in flight): then
 // it stays and the Mac beeps. What the presenter hides itself (the host changed, the route
 // replaced, the window hidden) writes nothing.
 class SheetPresenter : public QObject {
@@ -48,6 +48,8 @@ public:
     QDialog *sheet() const { return m_sheet; }
     // The id of that route; empty when none.
     const QString &shownID() const { return m_shownID; }
+    // Its showing in the model (AppModel::sheetInstance); 0 when none.
+    quint64 shownInstance() const { return m_shownInstance; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +70,7 @@ private:
     SheetFactory m_factory;
     QPointer<QDialog> m_sheet;
     QString m_shownID;
+    quint64 m_shownInstance = 0;
 };
 
 } // namespace vantermoor::ui

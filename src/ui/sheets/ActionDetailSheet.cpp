@@ -65,9 +65,10 @@ void ActionDetailSheet::build(const ActionDefinition &action) {
         m_run = new QPushButton(action.name);
         primary << m_run;
         const QString id = action.id;
-        connect(m_run, &QPushButton::clicked, this, [model = &m_model, route = m_route, id] {
+        // The showing this sheet is made for.
+        connect(m_run, &QPushButton::clicked, this, [model = &m_model, instance = m_model.sheetInstance(), id] {
             // Whatever the action opens shows once this sheet has gone.
-            model->closeSheet(route);
+            model->closeSheet(instance);
             model->run(id);
         });
         break;

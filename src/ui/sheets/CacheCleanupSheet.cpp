@@ -2,17 +2,16 @@
 
 #include "app/ByteCount.h"
 #include "app/model/AppModel.h"
-#include "core/Error.h"
 #include "ui/components/CheckBox.h"
 #include "ui/components/InfoNote.h"
 #include "ui/components/InlineError.h"
-#include "ui/components/ModelTask.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/SettingsGroup.h"
 #include "ui/components/SheetActions.h"
 #include "ui/components/SheetHeading.h"
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
+#include "ui/sheets/SheetOperation.h"
 #include "ui/sheets/SheetSupport.h"
 
 #include <QEvent>
@@ -147,32 +146,22 @@ void CacheCleanupSheet::scan() {
     m_error->setMessage(QString());
     m_confirm->setCheckedSilently(false);
     updateState();
-    runModelTask(m_model, scanCaches(&m_model, QPointer<CacheCleanupSheet>(this)));
-}
-
-QCoro::Task<> CacheCleanupSheet::scanCaches(AppModel *model, QPointer<CacheCleanupSheet> sheet) {
-    std::optional<std::vector<CacheCandidate>> found;
-    QString failure;
-    try {
-        auto candidates = co_await model->cleanup().scanCaches();
-        found = std::move(candidates);
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    // A scan that ends after the sheet closed has no one to tell.
-    if (!sheet) co_return;
-    if (found) {
-        sheet->m_items = std::move(*found);
+    // A scan may still run when the sheet closes; what it finds then has no one to tell.
+    SheetOutcome<std::vector<CacheCandidate>> outcome;
+    outcome.shown = [this](std::vector<CacheCandidate> found) {
+        m_items = std::move(found);
         // The ticks of caches no longer found go; the others stay.
         QSet<QString> listed;
-        for (const CacheCandidate &candidate : sheet->m_items) listed.insert(candidate.id());
-        sheet->m_selected.intersect(listed);
-        sheet->m_scanned = true;
-    } else {
-        sheet->m_error->setMessage(failure);
-    }
-    sheet->m_scanning = false;
-    sheet->showItems();
+        for (const CacheCandidate &candidate : m_items) listed.insert(candidate.id());
+        m_selected.intersect(listed);
+        m_scanned = true;
+    };
+    outcome.failed = [this](const QString &failure) { m_error->setMessage(failure); };
+    outcome.ended = [this] {
+        m_scanning = false;
+        showItems();
+    };
+    runSheetOperation(m_model, *this, m_actions, SheetWork{QString(), false, false}, m_model.cleanup().scanCaches(), std::move(outcome));
 }
 
 void CacheCleanupSheet::setTicked(const QString &id, bool ticked) {
@@ -198,36 +187,23 @@ void CacheCleanupSheet::move() {
     updateState();
     // The candidates of the last scan as ticked now, with the device and file number they were
     // scanned with, so that the service can tell a folder replaced since.
-    runModelTask(m_model, moveCaches(&m_model, QPointer<CacheCleanupSheet>(this), selectedItems()));
-}
-
-QCoro::Task<> CacheCleanupSheet::moveCaches(AppModel *model, QPointer<CacheCleanupSheet> sheet, std::vector<CacheCandidate> candidates) {
-    std::optional<int> moved;
-    QString failure;
-    try {
-        const int count = co_await model->cleanup().moveCachesToTrash(std::move(candidates));
-        moved = count;
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    if (moved) {
-        model->notify(QStringLiteral("已将 %1 项缓存移到废纸篓").arg(*moved));
-        if (!sheet) co_return;
-        sheet->m_selected.clear();
-        sheet->scan();
-        sheet->m_moving = false;
-        sheet->updateState();
-        co_return;
-    }
-    if (!sheet) {
-        // Nobody shows the sheet's error line any more.
-        model->setBanner(failure);
-        co_return;
-    }
-    sheet->m_error->setMessage(failure);
-    sheet->m_confirm->setCheckedSilently(false);
-    sheet->m_moving = false;
-    sheet->updateState();
+    SheetOutcome<int> outcome;
+    outcome.succeeded = [](AppModel &model, const int &moved) { model.notify(QStringLiteral("已将 %1 项缓存移到废纸篓").arg(moved)); };
+    outcome.shown = [this](int) {
+        m_selected.clear();
+        scan();
+    };
+    // Once the sheet has gone, nobody shows its error line: the banner says it.
+    outcome.failed = [this](const QString &failure) {
+        m_error->setMessage(failure);
+        m_confirm->setCheckedSilently(false);
+    };
+    outcome.ended = [this] {
+        m_moving = false;
+        updateState();
+    };
+    runSheetOperation(m_model, *this, m_actions, SheetWork{QStringLiteral("xcode"), true}, m_model.cleanup().moveCachesToTrash(selectedItems()),
+                      std::move(outcome));
 }
 
 void CacheCleanupSheet::showItems() {
@@ -265,7 +241,6 @@ void CacheCleanupSheet::updateState() {
     m_rescan->setEnabled(!m_scanning && !m_moving);
     m_spinner->setVisible(m_moving);
     m_move->setEnabled(!m_selected.isEmpty() && isConfirmed() && !m_scanning && !m_moving && !m_xcodeRunning);
-    m_actions->setBlocked(m_moving);
 }
 
 void CacheCleanupSheet::showEvent(QShowEvent *event) {

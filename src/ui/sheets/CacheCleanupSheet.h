@@ -107,8 +107,6 @@ private:
     void move();
     void showItems();
     void updateState();
-    static QCoro::Task<> scanCaches(AppModel *model, QPointer<CacheCleanupSheet> sheet);
-    static QCoro::Task<> moveCaches(AppModel *model, QPointer<CacheCleanupSheet> sheet, std::vector<CacheCandidate> candidates);
 
     AppModel &m_model;
     std::vector<CacheCandidate> m_items;

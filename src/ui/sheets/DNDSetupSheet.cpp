@@ -21,7 +21,7 @@ void openCompanionInstaller(AppModel &model) {
     }
 }
 
-DNDSetupSheet::DNDSetupSheet(AppModel &model, SheetRoute route, QWidget *parent) : QWidget(parent), m_model(model) {
+DNDSetupSheet::DNDSetupSheet(AppModel &model, SheetRoute, QWidget *parent) : QWidget(parent), m_model(model) {
     QVBoxLayout *column = sheetColumn(this);
     m_heading = new SheetHeading(QString(), QStringLiteral("moon.zzz"));
     column->addWidget(m_heading);
@@ -34,8 +34,8 @@ DNDSetupSheet::DNDSetupSheet(AppModel &model, SheetRoute route, QWidget *parent)
     column->addWidget(m_actions);
 
     connect(m_install, &QPushButton::clicked, this, [&model] { openCompanionInstaller(model); });
-    connect(m_switchOn, &QPushButton::clicked, this, [&model, route] {
-        model.closeSheet(route);
+    connect(m_switchOn, &QPushButton::clicked, this, [&model, instance = m_actions->instance()] {
+        model.closeSheet(instance);
         // A shortcut missing after all brings this sheet back.
         runModelTask(model, model.set(SettingKey::dnd, true));
     });

@@ -1,10 +1,8 @@
 #include "ui/sheets/EnergySheet.h"
 
 #include "app/model/AppModel.h"
-#include "core/Error.h"
 #include "ui/components/InfoNote.h"
 #include "ui/components/InlineError.h"
-#include "ui/components/ModelTask.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/SelectionMenu.h"
 #include "ui/components/SettingRow.h"
@@ -14,6 +12,7 @@
 #include "ui/components/Surface.h"
 #include "ui/components/Text.h"
 #include "ui/sheets/ChoiceRow.h"
+#include "ui/sheets/SheetOperation.h"
 #include "ui/sheets/SheetSupport.h"
 
 #include <QGuiApplication>
@@ -138,27 +137,16 @@ void EnergySheet::load(bool resetSelection) {
     if (m_working || m_reading) return;
     m_reading = true;
     updateState();
-    runModelTask(m_model, read(&m_model, QPointer<EnergySheet>(this), resetSelection));
-}
-
-QCoro::Task<> EnergySheet::read(AppModel *model, QPointer<EnergySheet> sheet, bool resetSelection) {
-    std::optional<PowerSnapshot> snapshot;
-    QString failure;
-    try {
-        auto read = co_await model->gateway().power().snapshot(true);
-        snapshot = std::move(read);
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    if (!sheet) co_return;
-    if (snapshot) {
-        sheet->received(std::move(*snapshot), resetSelection);
-    } else {
-        // The last snapshot and the pick stay.
-        sheet->m_error->setMessage(failure);
-    }
-    sheet->m_reading = false;
-    sheet->showSnapshot();
+    // What a read finds is for this sheet alone: once it has gone, nothing is told.
+    SheetOutcome<PowerSnapshot> outcome;
+    outcome.shown = [this, resetSelection](PowerSnapshot snapshot) { received(std::move(snapshot), resetSelection); };
+    // The last snapshot and the pick stay.
+    outcome.failed = [this](const QString &failure) { m_error->setMessage(failure); };
+    outcome.ended = [this] {
+        m_reading = false;
+        showSnapshot();
+    };
+    runSheetOperation(m_model, *this, m_actions, SheetWork{QString(), false, false}, m_model.gateway().power().snapshot(true), std::move(outcome));
 }
 
 void EnergySheet::received(PowerSnapshot snapshot, bool resetSelection) {
@@ -198,45 +186,27 @@ void EnergySheet::apply() {
     m_working = true;
     m_error->setMessage(QString());
     updateState();
-    runModelTask(m_model, write(&m_model, QPointer<EnergySheet>(this), m_selection, m_source));
-}
-
-QCoro::Task<> EnergySheet::write(AppModel *model, QPointer<EnergySheet> sheet, EnergyMode mode, PowerSource source) {
-    std::optional<PowerSnapshot> confirmed;
-    QString failure;
-    try {
-        auto written = co_await model->applyEnergy(mode, source);
-        confirmed = std::move(written);
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    if (!confirmed) {
-        if (sheet) {
-            sheet->m_error->setMessage(failure);
-            sheet->m_working = false;
-            sheet->updateState();
-        } else {
-            // Nobody shows the sheet's error line any more.
-            model->setBanner(failure);
-        }
-        co_return;
-    }
-    if (sheet) {
+    const EnergyMode mode = m_selection;
+    const PowerSource source = m_source;
+    // The model holds "energy" for the write itself.
+    SheetOutcome<PowerSnapshot> outcome;
+    outcome.succeeded = [mode, source](AppModel &model, const PowerSnapshot &) {
+        model.notify(source.title() + QStringLiteral("已设置为") + mode.title());
+    };
+    outcome.shown = [this](PowerSnapshot confirmed) {
         // The pick stays: it is now the saved mode.
-        sheet->m_snapshot = std::move(confirmed);
-        sheet->showSnapshot();
-    }
-    model->notify(source.title() + QStringLiteral("已设置为") + mode.title());
-    // The panel's lists and the settings show the change before the sheet takes another read.
-    try {
-        co_await model->refresh(false);
-    } catch (const std::exception &error) {
-        // The write stands; the sheet is free again whatever the read found.
-        model->setBanner(userDescription(error));
-    }
-    if (!sheet) co_return;
-    sheet->m_working = false;
-    sheet->updateState();
+        m_snapshot = std::move(confirmed);
+        showSnapshot();
+    };
+    // The panel's lists and the settings show the change before the sheet takes another read;
+    // the write stands whatever that read finds.
+    outcome.afterwards = [](AppModel &model) { return model.refresh(false); };
+    outcome.failed = [this](const QString &failure) { m_error->setMessage(failure); };
+    outcome.ended = [this] {
+        m_working = false;
+        updateState();
+    };
+    runSheetOperation(m_model, *this, m_actions, SheetWork{QString(), true}, m_model.applyEnergy(mode, source), std::move(outcome));
 }
 
 void EnergySheet::showSnapshot() {
@@ -288,7 +258,6 @@ void EnergySheet::updateState() {
     const std::optional<EnergyMode> saved = shown ? shown->mode() : std::nullopt;
     m_apply->setEnabled(!m_working && !m_reading && shown && !(saved && *saved == m_selection) && m_model.canChangeEnergy());
     m_spinner->setVisible(m_working);
-    m_actions->setBlocked(m_working);
 }
 
 void EnergySheet::showEvent(QShowEvent *event) {

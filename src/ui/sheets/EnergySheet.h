@@ -90,8 +90,6 @@ private:
     void received(PowerSnapshot snapshot, bool resetSelection);
     void showSnapshot();
     void updateState();
-    static QCoro::Task<> read(AppModel *model, QPointer<EnergySheet> sheet, bool resetSelection);
-    static QCoro::Task<> write(AppModel *model, QPointer<EnergySheet> sheet, EnergyMode mode, PowerSource source);
 
     AppModel &m_model;
     std::optional<PowerSnapshot> m_snapshot;

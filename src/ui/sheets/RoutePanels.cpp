@@ -30,18 +30,18 @@ ReplaceScenePanel::ReplaceScenePanel(AppModel &model, SheetRoute route, QWidget 
     m_actions->setDefaultButton(m_replace);
     column->addWidget(m_actions);
 
-    connect(m_replace, &QPushButton::clicked, this, [&model, route] {
+    connect(m_replace, &QPushButton::clicked, this, [&model, route, instance = m_actions->instance()] {
         // The progress shows in the window behind, so the panel goes first; the task needs
         // nothing of it.
         const QString sceneID = route.payload().value_or(QString());
-        model.closeSheet(route);
-        runModelTask(model, replaceRunningScene(&model, sceneID));
+        model.closeSheet(instance);
+        runModelTask(model, replaceRunningScene(QPointer<AppModel>(&model), sceneID));
     });
 }
 
-QCoro::Task<> replaceRunningScene(AppModel *model, QString sceneID) {
+QCoro::Task<> replaceRunningScene(QPointer<AppModel> model, QString sceneID) {
     co_await model->endScene();
-    if (model->engine().active()) co_return;
+    if (!model || model->engine().active()) co_return;
     const std::vector<SceneDefinition> &scenes = model->preferences().scenes;
     const auto found = std::find_if(scenes.begin(), scenes.end(), [&](const SceneDefinition &scene) { return scene.id == sceneID; });
     if (found == scenes.end()) co_return;
@@ -51,7 +51,7 @@ QCoro::Task<> replaceRunningScene(AppModel *model, QString sceneID) {
 
 // MARK: Clearing the clipboard
 
-ClipboardPanel::ClipboardPanel(AppModel &model, SheetRoute route, QWidget *parent) : QWidget(parent) {
+ClipboardPanel::ClipboardPanel(AppModel &model, SheetRoute, QWidget *parent) : QWidget(parent) {
     QVBoxLayout *column = sheetColumn(this);
     column->addWidget(new SheetHeading(QStringLiteral("清空剪贴板？"), QStringLiteral("clipboard"),
                                        QStringLiteral("这会移除当前剪贴板内容，无法通过本应用恢复。")));
@@ -62,16 +62,16 @@ ClipboardPanel::ClipboardPanel(AppModel &model, SheetRoute route, QWidget *paren
     m_actions = new SheetActions(model, QStringLiteral("取消"), false, {}, {m_clear});
     column->addWidget(m_actions);
 
-    connect(m_clear, &QPushButton::clicked, this, [&model, route] {
+    connect(m_clear, &QPushButton::clicked, this, [&model, instance = m_actions->instance()] {
         QGuiApplication::clipboard()->clear();
-        model.closeSheet(route);
+        model.closeSheet(instance);
         model.notify(QStringLiteral("剪贴板已清空"));
     });
 }
 
 // MARK: The accessibility permission
 
-PermissionPanel::PermissionPanel(AppModel &model, SheetRoute route, QWidget *parent) : QWidget(parent), m_model(model) {
+PermissionPanel::PermissionPanel(AppModel &model, SheetRoute, QWidget *parent) : QWidget(parent), m_model(model) {
     QVBoxLayout *column = sheetColumn(this);
     m_heading = new SheetHeading(QString(), QStringLiteral("hand.raised"), QStringLiteral("需要在系统设置的“辅助功能”中允许青禾小舟。"));
     column->addWidget(m_heading);
@@ -84,11 +84,11 @@ PermissionPanel::PermissionPanel(AppModel &model, SheetRoute route, QWidget *par
     // Asking again for the other of the two actions shows the same route again.
     connect(&model, &AppModel::sheetChanged, this, &PermissionPanel::updateTitle);
 
-    connect(m_open, &QPushButton::clicked, this, [&model, route] {
+    connect(m_open, &QPushButton::clicked, this, [&model, instance = m_actions->instance()] {
         // The answer does not matter: the user starts the action again once trusted.
         model.host().accessibility().isTrustedPrompting();
         model.privacy(QStringLiteral("Privacy_Accessibility"));
-        model.closeSheet(route);
+        model.closeSheet(instance);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/SheetRoute.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -38,8 +39,8 @@ private:
 
 // Ends the running scene and then, unless a run is still there (ending was refused, or its restore
 // left the run for recovery), starts the scene with that id as it is then; nothing when the scene
-// has been deleted meanwhile. Holds only the model and the id.
-QCoro::Task<> replaceRunningScene(AppModel *model, QString sceneID);
+// has been deleted meanwhile. Holds only the model, by a guarded pointer, and the id.
+QCoro::Task<> replaceRunningScene(QPointer<AppModel> model, QString sceneID);
 
 // Confirms clearing the clipboard. "清空" is destructive and plain, and Return never answers it.
 class ClipboardPanel : public QWidget {

@@ -6,7 +6,6 @@
 #include "ui/components/CheckBox.h"
 #include "ui/components/ChoiceChip.h"
 #include "ui/components/InlineError.h"
-#include "ui/components/ModelTask.h"
 #include "ui/components/SearchInput.h"
 #include "ui/components/SelectionMenu.h"
 #include "ui/components/SettingRow.h"
@@ -17,6 +16,7 @@
 #include "ui/components/SymbolImage.h"
 #include "ui/components/Text.h"
 #include "ui/panel/PanelActions.h"
+#include "ui/sheets/SheetOperation.h"
 #include "ui/sheets/SheetSupport.h"
 #include "ui/style/FocusRing.h"
 #include "ui/style/QuickStyle.h"
@@ -366,30 +366,20 @@ void SceneEditor::save() {
     if (!canSave()) return;
     m_saving = true;
     updateState();
-    runModelTask(m_model, store(&m_model, QPointer<SceneEditor>(this), m_route, definition()));
-}
-
-QCoro::Task<> SceneEditor::store(AppModel *model, QPointer<SceneEditor> editor, SheetRoute route, SceneDefinition scene) {
-    std::optional<QString> failure;
-    try {
-        co_await model->saveScene(std::move(scene));
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    if (failure) {
-        if (editor) {
-            // Everything stays as typed, for a correction and another save.
-            editor->m_error->setMessage(*failure);
-            editor->m_saving = false;
-            editor->updateState();
-        } else {
-            model->setBanner(*failure);
-        }
-        co_return;
-    }
-    model->closeSheet(route);
-    model->notify(QStringLiteral("场景已保存"));
-    if (editor) editor->m_saving = false;
+    // The editor may still be cancelled while its save runs; the save goes on, and closes only this
+    // editor, not one opened since for the same route.
+    SheetOutcome<std::monostate> outcome;
+    outcome.succeeded = [instance = m_actions->instance()](AppModel &model, const std::monostate &) {
+        model.closeSheet(instance);
+        model.notify(QStringLiteral("场景已保存"));
+    };
+    // Everything stays as typed, for a correction and another save.
+    outcome.failed = [this](const QString &failure) { m_error->setMessage(failure); };
+    outcome.ended = [this] {
+        m_saving = false;
+        updateState();
+    };
+    runSheetOperation(m_model, *this, m_actions, SheetWork{}, m_model.saveScene(definition()), std::move(outcome));
 }
 
 void SceneEditor::showEvent(QShowEvent *event) {

@@ -134,7 +134,6 @@ private:
     void load(const SceneDefinition &scene);
     void showFilter();
     void updateState();
-    static QCoro::Task<> store(AppModel *model, QPointer<SceneEditor> editor, SheetRoute route, SceneDefinition scene);
 
     AppModel &m_model;
     SheetRoute m_route;

@@ -1,15 +1,14 @@
 #include "ui/sheets/TrashSheet.h"
 
 #include "app/model/AppModel.h"
-#include "core/Error.h"
 #include "ui/components/CheckBox.h"
 #include "ui/components/InfoNote.h"
-#include "ui/components/ModelTask.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/SettingRow.h"
 #include "ui/components/SettingsGroup.h"
 #include "ui/components/SheetActions.h"
 #include "ui/components/SheetHeading.h"
+#include "ui/sheets/SheetOperation.h"
 #include "ui/sheets/SheetSupport.h"
 #include "ui/style/ButtonStyles.h"
 
@@ -19,8 +18,8 @@
 
 namespace vantermoor::ui {
 
-TrashSheet::TrashSheet(AppModel &model, SheetRoute route, double timeout, QWidget *parent)
-    : QWidget(parent), m_model(model), m_route(std::move(route)), m_timeout(timeout) {
+TrashSheet::TrashSheet(AppModel &model, SheetRoute, double timeout, QWidget *parent)
+    : QWidget(parent), m_model(model), m_timeout(timeout) {
     QVBoxLayout *column = sheetColumn(this, 18);
     column->addWidget(new SheetHeading(QStringLiteral("清空废纸篓"), QStringLiteral("trash"),
                                        QStringLiteral("永久删除访达废纸篓内的全部项目，包括已挂载外接磁盘的废纸篓内容。")));
@@ -59,34 +58,25 @@ void TrashSheet::empty() {
     if (m_working || !isConfirmed()) return;
     m_working = true;
     updateState();
-    runModelTask(m_model, emptyTrash(&m_model, QPointer<TrashSheet>(this), m_route, m_timeout));
-}
-
-QCoro::Task<> TrashSheet::emptyTrash(AppModel *model, QPointer<TrashSheet> sheet, SheetRoute route, double timeout) {
-    std::optional<QString> failure;
-    try {
-        co_await model->cleanup().emptyTrash(timeout);
-    } catch (const std::exception &error) {
-        failure = userDescription(error);
-    }
-    if (failure) {
-        model->setBanner(*failure);
-    } else {
+    SheetOutcome<std::monostate> outcome;
+    outcome.succeeded = [instance = m_actions->instance()](AppModel &model, const std::monostate &) {
         // Only this sheet closes; the toast shows whatever window is in front by now.
-        model->closeSheet(route);
-        model->notify(QStringLiteral("废纸篓已清空"));
-    }
-    if (sheet) {
-        sheet->m_working = false;
-        sheet->updateState();
-    }
+        model.closeSheet(instance);
+        model.notify(QStringLiteral("废纸篓已清空"));
+    };
+    // A failure goes to the banner, which the sheet's feedback bar shows while it stays.
+    outcome.ended = [this] {
+        m_working = false;
+        updateState();
+    };
+    runSheetOperation(m_model, *this, m_actions, SheetWork{QStringLiteral("trash"), true}, m_model.cleanup().emptyTrash(m_timeout),
+                      std::move(outcome));
 }
 
 void TrashSheet::updateState() {
     m_confirm->setEnabled(!m_working);
     m_empty->setEnabled(isConfirmed() && !m_working);
     m_spinner->setVisible(m_working);
-    m_actions->setBlocked(m_working);
 }
 
 } // namespace vantermoor::ui

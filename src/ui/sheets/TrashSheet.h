@@ -45,10 +45,8 @@ private:
     void showTrash();
     void empty();
     void updateState();
-    static QCoro::Task<> emptyTrash(AppModel *model, QPointer<TrashSheet> sheet, SheetRoute route, double timeout);
 
     AppModel &m_model;
-    SheetRoute m_route;
     double m_timeout;
     bool m_working = false;
 
