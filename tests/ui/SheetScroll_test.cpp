@@ -120,10 +120,16 @@ TEST_F(SheetScrollTest, NoDividerIsDrawnAfterTheLastRowInView) {
     EXPECT_EQ(list.inkAbove(0), 0) << "no line on the list's bottom edge";
     EXPECT_GT(list.inkAbove(pitch), 0) << "the divider between two rows in view is drawn";
 
-    // Scrolled by a point, the divider has the top line of the next row under it: drawn again.
-    list.bar()->setValue(1);
+    // Scrolled by a few points, the divider has a sliver of the next row under it, no more than
+    // its blank top: left out still. With enough of the row in view, drawn again.
+    const int sliver = SheetScroll::nextRowShown - 2;
+    list.bar()->setValue(sliver);
     QApplication::processEvents();
-    EXPECT_GT(list.inkAbove(1), 0);
+    EXPECT_EQ(list.inkAbove(sliver), 0);
+    const int enough = SheetScroll::nextRowShown;
+    list.bar()->setValue(enough);
+    QApplication::processEvents();
+    EXPECT_GT(list.inkAbove(enough), 0);
 
     // Scrolled by a row, the next divider comes to the edge: left out.
     list.bar()->setValue(pitch);

@@ -103,10 +103,9 @@ void SheetScroll::updateDividers() {
     if (!content) return;
     const int bottom = viewport()->height();
     for (Divider *divider : content->findChildren<Divider *>()) {
-        // The row after a divider starts right below it: with the divider's last line at the edge
-        // or below, none of that row shows.
+        // The row after a divider starts right below it; a sliver of it is only its blank top.
         const int end = divider->mapTo(viewport(), QPoint(0, divider->height())).y();
-        divider->setLineShown(end < bottom);
+        divider->setLineShown(bottom - end >= nextRowShown);
     }
 }
 

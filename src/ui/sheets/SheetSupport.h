@@ -38,15 +38,17 @@ QWidget *progressLine(const QString &text);
 // `fixed`, always `limit` pt tall. It draws nothing of its own: the sheet shows through.
 //
 // A list cut by the limit says so, as the Mac's lists do: its scroller shows for a moment when the
-// list appears, and again when its content grows past the limit while it shows. A divider at the
-// bottom edge, with nothing of the row after it in view, is not drawn: it would read as the edge
-// of the card.
+// list appears, and again when its content grows past the limit while it shows. A divider near the
+// bottom edge, with less than `nextRowShown` pt of the row after it in view (no more than that
+// row's blank top), is not drawn: it would read as a stray edge of the card.
 class SheetScroll : public QScrollArea {
 public:
     explicit SheetScroll(int limit, bool fixed = false, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    static constexpr int nextRowShown = 12;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
