@@ -146,6 +146,55 @@ TEST_F(ApplicationStyleTest, ADestructiveEntryIsRedUntilItIsHighlighted) {
     EXPECT_GT(countIn(image, menu->actionGeometry(remove), [](const QColor &colour) { return near(colour, Qt::white, 10); }), 20);
 }
 
+// The horizontal extent of what is drawn in `rect` (in points) other than the panel's fill, in
+// points; empty when nothing is.
+std::pair<qreal, qreal> inkSpan(const QImage &image, const QRectF &rect, const QColor &panel) {
+    const QRect pixels = QRectF(rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect().intersected(image.rect());
+    int left = pixels.right() + 1;
+    int right = pixels.left() - 1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (near(pixelAt(image, x, y), panel, 24)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return {left / ratio, (right + 1) / ratio};
+}
+
+TEST_F(ApplicationStyleTest, ASectionsHeadingIsSmallSecondaryTextWhereTheCheckMarksStand) {
+    const QString name = QStringLiteral("LG UltraFine 5K");
+    auto menu = std::make_unique<QMenu>();
+    QAction *section = addMenuSection(menu.get(), name);
+    QAction *message = addMenuHeading(menu.get(), name);
+    QAction *mode = menu->addAction(QStringLiteral("2560 × 1440"));
+    menu = laidOut(std::move(menu));
+    EXPECT_TRUE(isMenuSection(section));
+    EXPECT_FALSE(isMenuSection(message));
+    EXPECT_FALSE(isMenuSection(mode));
+    EXPECT_FALSE(isMenuSection(menu->addSeparator()));
+
+    const QColor panel(0xf6, 0xf6, 0xf6);
+    const QRectF sectionRow = menu->actionGeometry(section);
+    const QRectF messageRow = menu->actionGeometry(message);
+    menu->setActiveAction(section);
+    const QImage image = renderWidget(menu.get(), ratio);
+    const auto [sectionLeft, sectionRight] = inkSpan(image, sectionRow, panel);
+    const auto [messageLeft, messageRight] = inkSpan(image, messageRow, panel);
+    EXPECT_LT(sectionLeft, sectionRow.left() + ApplicationStyle::menuTextIndent - 4) << "no room kept for a check mark";
+    EXPECT_GE(messageLeft, messageRow.left() + ApplicationStyle::menuTextIndent - 1);
+    EXPECT_LT(sectionRight - sectionLeft, 0.95 * (messageRight - messageLeft)) << "smaller text";
+
+    // In the secondary colour, stronger than a greyed entry; and it never lights up.
+    const QColor secondary = blend(QuickStyle::secondary(palette), panel);
+    const QColor grey = blend(QuickStyle::withOpacity(QuickStyle::primary(palette), 0.3), panel);
+    const auto isSecondary = [&](const QColor &colour) { return near(colour, secondary, 12); };
+    EXPECT_GT(countIn(image, sectionRow, isSecondary), 10);
+    EXPECT_EQ(countIn(image, messageRow, isSecondary), 0);
+    EXPECT_GT(countIn(image, messageRow, [&](const QColor &colour) { return near(colour, grey, 12); }), 10);
+    EXPECT_EQ(countIn(image, sectionRow, [&](const QColor &colour) { return near(colour, QuickStyle::accent(palette), 2); }), 0);
+}
+
 TEST_F(ApplicationStyleTest, TheMenuIsARoundedPanelThatOpensWhereAsked) {
     auto menu = std::make_unique<QMenu>();
     menu->addAction(QStringLiteral("说明与更多设置…"));

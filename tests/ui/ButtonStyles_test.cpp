@@ -55,10 +55,28 @@ TEST_F(ButtonStylesTest, DestructiveButtonsAreRedInBothForms) {
 
     auto plain = roundedButton(QStringLiteral("删除场景"), false, true);
     const QImage outlined = renderWidget(plain.get());
-    const QColor surface = QuickStyle::surface(palette);
-    EXPECT_TRUE(near(fillOf(outlined), surface));
+    const QColor face = RoundedActionButtonStyle::face(palette);
+    EXPECT_TRUE(near(fillOf(outlined), face));
     EXPECT_GT(countPixels(outlined, [&](const QColor &c) { return near(c, red, 8); }), 20) << "the label is red";
-    EXPECT_TRUE(near(edgeOf(outlined), blend(QuickStyle::border(palette), surface), 2)) << "the hairline runs along the inside edge";
+    EXPECT_TRUE(near(edgeOf(outlined), blend(RoundedActionButtonStyle::edge(palette), face), 2)) << "the hairline runs along the inside edge";
+}
+
+TEST_F(ButtonStylesTest, PlainButtonsStandOutOfTheWindowAndOfACardInBothAppearances) {
+    for (const bool dark : {false, true}) {
+        AppearanceScope scope(dark);
+        const QPalette colours = QApplication::palette();
+        auto plain = roundedButton(QStringLiteral("重新扫描"), false);
+        for (const QColor &under : {QuickStyle::canvas(colours), QuickStyle::surface(colours)}) {
+            const QImage image = renderWidget(plain.get(), ratio, under);
+            const QColor fill = fillOf(image);
+            const QColor edge = edgeOf(image);
+            // A face as light as what it stands on, or lighter: never sunken into it.
+            EXPECT_GE(fill.lightness(), under.lightness()) << dark << " fill " << fill.name().toStdString() << " on " << under.name().toStdString();
+            if (dark) EXPECT_GE(fill.lightness() - under.lightness(), 14) << "a dark button is lit";
+            // An outline that shows against a face as light as the card.
+            EXPECT_GE(std::abs(edge.lightness() - fill.lightness()), 12) << dark << " edge " << edge.name().toStdString();
+        }
+    }
 }
 
 TEST_F(ButtonStylesTest, ProminentButtonHasNoBorderButShowsTheWash) {

@@ -4,6 +4,7 @@
 #include "app/model/AppModel.h"
 #include "support/PrintTo.h"
 #include "support/ViewFixture.h"
+#include "ui/style/ApplicationStyle.h"
 #include "ui/tiles/ChoiceMenus.h"
 
 #include <QAction>
@@ -21,14 +22,17 @@ using namespace vantermoor::ui;
 
 namespace {
 
-// An entry as text: "# heading", "---", "✓ title" / "  title" for a choice, "title" for another
-// button; "(off)" after a disabled button.
+// An entry as text: "# heading" (an inert message), "## section" (a section's heading), "---", "✓ title" /
+// "  title" for a choice, "title" for another button; "(off)" after a disabled button.
 QStringList describe(const std::vector<MenuEntry> &entries) {
     QStringList lines;
     for (const MenuEntry &entry : entries) {
         switch (entry.kind) {
         case MenuEntry::Kind::heading:
             lines << QStringLiteral("# ") + entry.title;
+            break;
+        case MenuEntry::Kind::section:
+            lines << QStringLiteral("## ") + entry.title;
             break;
         case MenuEntry::Kind::divider:
             lines << QStringLiteral("---");
@@ -167,10 +171,11 @@ TEST_F(ChoiceMenusTest, ResolutionOffersEachDisplaysModesAndDisablesWhatCannotBe
     asleep.name = QStringLiteral("LG");
     asleep.isAsleep = true;
     EXPECT_EQ(describe(resolutionEntries(*model, {main, mirrored, asleep}, QString(), false)),
-              (QStringList{QStringLiteral("# 内建视网膜显示器 · 主显示器"), QStringLiteral("  1440 × 900 · 120 Hz"),
-                           QStringLiteral("✓ 1512 × 982 · 120 Hz（当前） (off)"), QStringLiteral("# Studio Display"),
-                           QStringLiteral("  1920 × 1080 · 60 Hz (off)"), QStringLiteral("# LG"), QStringLiteral("  2560 × 1440 · 60 Hz (off)"),
-                           QStringLiteral("---"), QStringLiteral("所有分辨率…")}));
+              (QStringList{QStringLiteral("## 内建视网膜显示器 · 主显示器"), QStringLiteral("  1440 × 900 · 120 Hz"),
+                           QStringLiteral("✓ 1512 × 982 · 120 Hz（当前） (off)"), QStringLiteral("---"), QStringLiteral("## Studio Display"),
+                           QStringLiteral("  1920 × 1080 · 60 Hz (off)"), QStringLiteral("---"), QStringLiteral("## LG"),
+                           QStringLiteral("  2560 × 1440 · 60 Hz (off)"), QStringLiteral("---"), QStringLiteral("所有分辨率…")}))
+        << "each display is a section under its heading, the displays parted by a separator";
     // A preview pending: nothing to choose.
     for (const MenuEntry &entry : resolutionEntries(*model, {main}, QString(), true)) {
         if (entry.checked) {
@@ -235,6 +240,17 @@ TEST_F(ChoiceMenusTest, TheMenuIsMadeFromTheModelEachTimeAndShowsNamesWhole) {
     EXPECT_EQ(withHeading.actions().front()->text(), QStringLiteral("A&&B"));
     EXPECT_FALSE(withHeading.actions().front()->isEnabled());
     EXPECT_TRUE(escaped.actions().at(1)->isSeparator());
+
+    // A display's heading is the menu's section: an entry that cannot be chosen, its name whole.
+    QMenu withSection;
+    DisplayInfo named = display({scaled(1, 1440, 900)}, 1);
+    named.name = QStringLiteral("R&D");
+    fillMenu(withSection, resolutionEntries(*model, {named}, QString(), false));
+    QAction *section = withSection.actions().front();
+    EXPECT_TRUE(isMenuSection(section));
+    EXPECT_FALSE(isMenuSection(withHeading.actions().front())) << "a message is no section";
+    EXPECT_EQ(section->text(), QStringLiteral("R&&D"));
+    EXPECT_FALSE(section->isEnabled());
 }
 
 } // namespace

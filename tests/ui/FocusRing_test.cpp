@@ -126,6 +126,44 @@ TEST(FocusRingTest, AClickNeverShowsTheRing) {
     EXPECT_FALSE(FocusRing::isShown(control));
 }
 
+TEST(FocusRingTest, TheFocusPassedOnAfterAClickShowsNoRing) {
+    // A click that takes away the control holding the focus (a chip switching what a sheet shows
+    // hides the field; a button disables itself while its work runs): the toolkit passes the focus
+    // on along the Tab chain, which is no move of the keyboard's.
+    auto *buttons = new QWidget();
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto *done = roundedButton(true);
+    auto *clicked = new QPushButton(QStringLiteral("清理"));
+    clicked->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(done);
+    row->addWidget(clicked);
+    FocusWindow window(buttons);
+    QWidget::setTabOrder(window.field, done);
+    QWidget::setTabOrder(done, clicked);
+    QObject::connect(clicked, &QPushButton::clicked, clicked, [&] {
+        window.field->hide();
+        clicked->setEnabled(false);
+    });
+    QTest::mouseClick(window.field, Qt::LeftButton);
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    ASSERT_TRUE(done->hasFocus()) << "the focus was passed on";
+    EXPECT_FALSE(FocusRing::isShown(done));
+
+    // From the keys, the focus passed on the same way does show its ring.
+    window.field->show();
+    clicked->setEnabled(true);
+    window.field->setFocus(Qt::MouseFocusReason);
+    window.pressTab();
+    ASSERT_TRUE(done->hasFocus());
+    EXPECT_TRUE(FocusRing::isShown(done));
+    QTest::keyClick(done, Qt::Key_Tab);
+    ASSERT_TRUE(clicked->hasFocus());
+    QTest::keyClick(clicked, Qt::Key_Space);
+    ASSERT_TRUE(done->hasFocus() || window.field->hasFocus());
+    EXPECT_TRUE(FocusRing::isShown(QApplication::focusWidget()));
+}
+
 TEST(FocusRingTest, AnInactiveWindowHidesTheRingUntilItIsActiveAgain) {
     FocusWindow window(roundedButton(false));
     window.pressTab();

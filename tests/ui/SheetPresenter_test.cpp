@@ -8,6 +8,7 @@
 #include "ui/components/SheetActions.h"
 #include "ui/components/SheetHeading.h"
 #include "ui/components/SheetPresenter.h"
+#include "ui/components/SheetSurface.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -171,6 +172,16 @@ TEST_F(SheetPresenterTest, AWideSheetStandsAtTheTopCentreOfItsWindowOnTheScreen)
     panel->move(screen.left(), 40);
     model->present(SheetRoute::trash());
     EXPECT_EQ(panelPresenter->sheet()->x(), screen.left());
+}
+
+TEST_F(SheetPresenterTest, TheSheetIsDrawnOnASheetsSurface) {
+    model->present(SheetRoute::help());
+    QDialog *sheet = panelPresenter->sheet();
+    auto *surface = sheet->findChild<SheetSurface *>();
+    ASSERT_TRUE(surface);
+    EXPECT_TRUE(qobject_cast<QLabel *>(surface->content())) << "holding the route's content";
+    EXPECT_EQ(sheet->size(), QSize(520, 240)) << "adding nothing to its size";
+    EXPECT_FALSE(sheet->mask().contains(QPoint(0, 239))) << "its window rounded at the bottom";
 }
 
 TEST_F(SheetPresenterTest, ASheetOfContentInsideAWindowFollowsTheWindow) {

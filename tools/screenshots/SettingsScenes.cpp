@@ -10,12 +10,14 @@
 
 #include "app/model/AppModel.h"
 #include "ui/components/Alert.h"
+#include "ui/components/SheetSurface.h"
 #include "ui/settings/ActionLibrarySection.h"
 #include "ui/settings/ActionLibraryView.h"
 #include "ui/settings/SceneLibraryView.h"
 #include "ui/settings/SettingsPages.h"
 #include "ui/settings/SettingsRoot.h"
 #include "ui/settings/SettingsSidebar.h"
+#include "ui/sheets/RouteSheet.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 
@@ -155,6 +157,20 @@ const SceneRegistration windowPermissions{QStringLiteral("settings-window-permis
                                           [] { return windowOn(QStringLiteral("permissions")); }};
 const SceneRegistration windowAbout{QStringLiteral("settings-window-about"), QSize(kWindow.width(), kWindow.height() + kTitleBar),
                                     [] { return windowOn(QStringLiteral("about")); }};
+
+// A sheet over its window, as the sheet presenter shows it: the new-scene editor at the top centre
+// of the settings window, on its sheet's surface.
+const SceneRegistration windowSheet{QStringLiteral("settings-window-sheet"), QSize(kWindow.width(), kWindow.height() + kTitleBar), [] {
+    AppModel &model = readMac();
+    auto *stage = new WindowStage(model, QStringLiteral("settings"));
+    auto *sheet = new SheetSurface(new RouteSheet(model, SheetRoute::scene(std::nullopt)), stage);
+    beforeDrawing(stage, [stage, sheet] {
+        sheet->adjustSize();
+        sheet->move((stage->width() - sheet->width()) / 2, kTitleBar);
+        sheet->raise();
+    });
+    return stage;
+}};
 
 const SceneRegistration buttonsGrid{QStringLiteral("settings-buttons-grid"), kPageWidth, [] {
     AppModel &model = darkMac([](Preferences &p) {

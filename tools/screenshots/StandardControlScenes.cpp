@@ -231,7 +231,7 @@ QMenu *energyMenu(QWidget *owner) {
 QMenu *resolutionMenu(QWidget *owner) {
     auto *menu = new QMenu(owner);
     ApplicationStyle::apply(menu);
-    addMenuHeading(menu, QStringLiteral("内建视网膜显示器 · 主显示器"));
+    addMenuSection(menu, QStringLiteral("内建视网膜显示器 · 主显示器"));
     for (const auto &[title, current] : {std::pair{QStringLiteral("1512 × 982 · 120 Hz（当前）"), true}, std::pair{QStringLiteral("1352 × 878 · 120 Hz"), false},
                                          std::pair{QStringLiteral("1800 × 1169 · 120 Hz"), false}}) {
         QAction *action = menu->addAction(title);
@@ -239,7 +239,8 @@ QMenu *resolutionMenu(QWidget *owner) {
         action->setChecked(current);
         action->setEnabled(!current);
     }
-    addMenuHeading(menu, QStringLiteral("LG UltraFine 5K"));
+    menu->addSeparator();
+    addMenuSection(menu, QStringLiteral("LG UltraFine 5K"));
     menu->addAction(QStringLiteral("2560 × 1440 · 60 Hz"));
     menu->addSeparator();
     menu->addAction(QStringLiteral("所有分辨率…"));

@@ -12,7 +12,14 @@ Divider::Divider(int leading, int trailing, QWidget *parent) : QWidget(parent), 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void Divider::setLineShown(bool shown) {
+    if (shown == m_lineShown) return;
+    m_lineShown = shown;
+    update();
+}
+
 void Divider::paintEvent(QPaintEvent *) {
+    if (!m_lineShown) return;
     QPainter painter(this);
     painter.fillRect(QRectF(m_leading, 0, width() - m_leading - m_trailing, 1), QuickStyle::separator(palette()));
 }

@@ -15,12 +15,17 @@ public:
 
     QSize sizeHint() const override { return QSize(m_leading + m_trailing, 1); }
 
+    // Whether the line is drawn; a divider left out keeps its place, so nothing around it moves.
+    void setLineShown(bool shown);
+    bool isLineShown() const { return m_lineShown; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_leading;
     int m_trailing;
+    bool m_lineShown = true;
 };
 
 } // namespace vantermoor::ui

@@ -4,6 +4,7 @@
 #include "ui/components/FeedbackBar.h"
 #include "ui/components/SheetActions.h"
 #include "ui/components/SheetHeading.h"
+#include "ui/components/SheetSurface.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -78,7 +79,7 @@ void SheetPresenter::present() {
     const SheetRoute route = *m_model.sheet();
     auto *sheet = new SheetWindow(*this, m_window ? m_window->window() : nullptr);
     // Made while the model shows this showing, so that what the content reads of it is its own.
-    sheet->layout()->addWidget(m_factory ? m_factory(m_model, route) : standInRouteSheet(m_model, route));
+    sheet->layout()->addWidget(new SheetSurface(m_factory ? m_factory(m_model, route) : standInRouteSheet(m_model, route)));
     m_sheet = sheet;
     m_shownID = route.id();
     m_shownInstance = m_model.sheetInstance();

@@ -1,9 +1,11 @@
 #include "ui/sheets/SheetSupport.h"
 
 #include "app/model/AppModel.h"
+#include "ui/components/Divider.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/Text.h"
 #include "ui/style/ButtonStyles.h"
+#include "ui/style/OverlayScrollBars.h"
 #include "ui/style/QuickStyle.h"
 #include "ui/style/Shapes.h"
 
@@ -11,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -53,6 +57,56 @@ SheetScroll::SheetScroll(int limit, bool fixed, QWidget *parent) : QScrollArea(p
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        if (maximum <= minimum) {
+            m_announced = false;
+        } else {
+            announceMore();
+        }
+        updateDividers();
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this] { updateDividers(); });
+}
+
+void SheetScroll::showEvent(QShowEvent *event) {
+    QScrollArea::showEvent(event);
+    m_announced = false;
+    // Once the list is laid out at its size.
+    QTimer::singleShot(0, this, [this] {
+        announceMore();
+        updateDividers();
+    });
+}
+
+void SheetScroll::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    updateDividers();
+}
+
+bool SheetScroll::eventFilter(QObject *watched, QEvent *event) {
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    // The content changed size: its rows, and so its dividers, may have moved.
+    if (watched == widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) updateDividers();
+    return handled;
+}
+
+void SheetScroll::announceMore() {
+    QScrollBar *bar = verticalScrollBar();
+    if (m_announced || !isVisible() || bar->maximum() <= bar->minimum()) return;
+    m_announced = true;
+    OverlayScrollBars::flash(bar);
+}
+
+void SheetScroll::updateDividers() {
+    QWidget *content = widget();
+    if (!content) return;
+    const int bottom = viewport()->height();
+    for (Divider *divider : content->findChildren<Divider *>()) {
+        // The row after a divider starts right below it; a sliver of it is only its blank top.
+        const int end = divider->mapTo(viewport(), QPoint(0, divider->height())).y();
+        divider->setLineShown(bottom - end >= nextRowShown);
+    }
 }
 
 QSize SheetScroll::sizeHint() const {

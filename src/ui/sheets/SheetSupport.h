@@ -36,6 +36,11 @@ QWidget *progressLine(const QString &text);
 
 // A scroll view as tall as its content, up to `limit` pt beyond which the content scrolls; with
 // `fixed`, always `limit` pt tall. It draws nothing of its own: the sheet shows through.
+//
+// A list cut by the limit says so, as the Mac's lists do: its scroller shows for a moment when the
+// list appears, and again when its content grows past the limit while it shows. A divider near the
+// bottom edge, with less than `nextRowShown` pt of the row after it in view (no more than that
+// row's blank top), is not drawn: it would read as a stray edge of the card.
 class SheetScroll : public QScrollArea {
 public:
     explicit SheetScroll(int limit, bool fixed = false, QWidget *parent = nullptr);
@@ -43,9 +48,23 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    static constexpr int nextRowShown = 12;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Shows the scroller once while the content is cut.
+    void announceMore();
+    // Leaves out the dividers that stand before nothing in view.
+    void updateDividers();
+
     int m_limit;
     bool m_fixed;
+    // Whether the scroller showed since the content was last cut (or the list last appeared).
+    bool m_announced = false;
 };
 
 // Rounds the corners of `widget` on the sheet's background: what its content draws outside a

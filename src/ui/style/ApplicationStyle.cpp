@@ -73,6 +73,11 @@ bool isOpenedByMenu(const QMenu *menu) {
 
 QFont menuFont() { return QuickStyle::font(13); }
 
+QFont sectionFont() { return QuickStyle::font(ApplicationStyle::menuSectionFontSize, QFont::Medium); }
+
+// A section's heading: a separator that carries a title.
+bool isSection(const QStyleOptionMenuItem *item) { return item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty(); }
+
 QColor entryText(const QPalette &palette, bool enabled, bool highlighted) {
     if (highlighted) return Qt::white;
     const QColor label = QuickStyle::primary(palette);
@@ -140,9 +145,19 @@ void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QW
         painter->restore();
         return;
     }
-    // A section's title is a heading: shown like a disabled entry.
-    const bool heading = item->menuItemType == QStyleOptionMenuItem::Separator;
-    const bool enabled = !heading && (item->state & QStyle::State_Enabled);
+    if (isSection(item)) {
+        // Smaller, of medium weight and in the secondary colour, where the check marks stand: it
+        // heads the entries below and is never one of them.
+        const QRectF text = row.adjusted(ApplicationStyle::menuSectionIndent, 0, -trailingPadding, 0);
+        const QFont font = sectionFont();
+        painter->setFont(font);
+        painter->setPen(QuickStyle::secondary(palette));
+        const QString shown = QFontMetricsF(font).elidedText(item->text, Qt::ElideMiddle, text.width() + 1, Qt::TextHideMnemonic);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic | Qt::TextSingleLine, shown);
+        painter->restore();
+        return;
+    }
+    const bool enabled = item->state & QStyle::State_Enabled;
     const bool highlighted = enabled && (item->state & QStyle::State_Selected);
     if (highlighted) fillRounded(*painter, row, ApplicationStyle::highlightRadius, QuickStyle::accent(palette));
     // The option does not carry its entry: the menu finds it under the row.
@@ -207,6 +222,12 @@ void paintMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QW
 QSize menuItemSize(const QStyleOptionMenuItem *item, const QSize &content, const QWidget *widget) {
     if (item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty()) {
         return QSize(content.width(), ApplicationStyle::menuSeparatorHeight);
+    }
+    if (isSection(item)) {
+        // The menu measures a separator as nothing; the heading's text is measured here.
+        const QFontMetricsF metrics(sectionFont());
+        const qreal text = metrics.boundingRect(QRectF(), Qt::TextHideMnemonic | Qt::TextSingleLine, item->text).width();
+        return QSize(ApplicationStyle::menuSectionIndent + static_cast<int>(std::ceil(text)) + trailingPadding, ApplicationStyle::menuItemHeight);
     }
     int width = ApplicationStyle::menuTextIndent + content.width() + trailingPadding;
     if (item->maxIconWidth > 0) width += item->maxIconWidth + iconGap;
@@ -482,5 +503,13 @@ QAction *addMenuHeading(QMenu *menu, const QString &text) {
     action->setEnabled(false);
     return action;
 }
+
+QAction *addMenuSection(QMenu *menu, const QString &text) {
+    QAction *action = menu->addSection(escapeMnemonics(text));
+    action->setEnabled(false);
+    return action;
+}
+
+bool isMenuSection(const QAction *action) { return action && action->isSeparator() && !action->text().isEmpty(); }
 
 } // namespace vantermoor::ui

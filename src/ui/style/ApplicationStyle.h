@@ -14,8 +14,9 @@ namespace vantermoor::ui {
 // - A menu is a rounded panel with a soft shadow; the row under the pointer is an accent-coloured
 //   rounded bar with white text; a checked entry shows the `checkmark` symbol (an exclusive group
 //   too, never a radio bullet); a destructive entry (`setDestructive`) is red until highlighted;
-//   disabled entries and headings are greyed; separators are lines in
-//   the separator colour. Entries are shown without mnemonics. Key equivalents are written as a Mac
+//   disabled entries and inert messages are greyed; a section's heading is smaller text of medium
+//   weight in the secondary colour, flush with the check marks rather than with the titles;
+//   separators are lines in the separator colour. Entries are shown without mnemonics. Key equivalents are written as a Mac
 //   writes them ("⌥⌘H", `macKeyEquivalentText`), the modifier symbols right-aligned against a
 //   left-aligned column of keys.
 // - A tool tip is a small rounded panel with a hairline and a shadow, in 11 pt text.
@@ -44,6 +45,9 @@ public:
     static constexpr int menuInset = 5;
     // Where an entry's text starts in its row, after the column of the check mark.
     static constexpr int menuTextIndent = 17;
+    // Where a section's heading starts in its row: it needs no room for a check mark.
+    static constexpr int menuSectionIndent = 7;
+    static constexpr int menuSectionFontSize = 11;
     // The transparent room around a menu's panel that its shadow takes. The menu is moved by it
     // when it opens, so the panel itself lands where the menu was asked to open.
     static QMargins menuShadowMargins();
@@ -79,7 +83,13 @@ private:
 // none marks a mnemonic ("R&D" stays "R&D" rather than becoming "RD" with an underlined D).
 QString escapeMnemonics(const QString &name);
 
-// Adds to `menu` an inert, greyed entry showing `text` verbatim: a heading or a message.
+// Adds to `menu` an inert, greyed entry showing `text` verbatim: a message (or a line that heads
+// the entries under it without making them a section).
 QAction *addMenuHeading(QMenu *menu, const QString &text);
+// Adds to `menu` the heading of a section showing `text` verbatim: a title over the entries that
+// follow it, which cannot be chosen or reached with the keys.
+QAction *addMenuSection(QMenu *menu, const QString &text);
+// Whether `action` is the heading of a section (`addMenuSection`).
+bool isMenuSection(const QAction *action);
 
 } // namespace vantermoor::ui

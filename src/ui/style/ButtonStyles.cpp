@@ -378,14 +378,21 @@ QColor RoundedActionButtonStyle::foreground(const QPalette &palette, bool promin
     return QuickStyle::withOpacity(QuickStyle::primary(palette), 0.85);
 }
 
+QColor RoundedActionButtonStyle::face(const QPalette &palette) {
+    if (QuickStyle::appearance(palette) == Appearance::dark) return QColor(255, 255, 255, 41);
+    return QuickStyle::surface(palette);
+}
+
+QColor RoundedActionButtonStyle::edge(const QPalette &palette) { return QuickStyle::separator(palette); }
+
 void RoundedActionButtonStyle::paint(QPainter &painter, const QRectF &rect, const QPalette &palette, ButtonState state, bool prominent,
                                      bool destructive, const std::function<void(QPainter &)> &label) {
     paintWithOpacity(painter, rect, state.enabled ? 1.0 : disabledButtonOpacity, [&](QPainter &layer) {
-        fillRounded(layer, rect, radius, prominent ? tint(palette, destructive) : QuickStyle::surface(palette));
+        fillRounded(layer, rect, radius, prominent ? tint(palette, destructive) : face(palette));
         // The wash lies over the fill, so it also darkens or lightens a prominent button.
         const qreal wash = state.pressed ? 0.1 : state.hovered ? 0.045 : 0;
         if (wash > 0) fillRounded(layer, rect, radius, QuickStyle::withOpacity(QuickStyle::primary(palette), wash));
-        if (!prominent) strokeRoundedInside(layer, rect, radius, 0.7, QuickStyle::border(palette));
+        if (!prominent) strokeRoundedInside(layer, rect, radius, 0.7, edge(palette));
         if (label) label(layer);
     });
 }

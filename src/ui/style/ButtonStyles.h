@@ -76,7 +76,7 @@ private:
     QuietButtonStyle();
 };
 
-// The style of every text button: a rounded card in the plain form (surface fill, hairline border,
+// The style of every text button: a raised face in the plain form (`face` with an `edge` hairline,
 // label in the primary colour) or the prominent form (filled with the accent colour, white label);
 // a destructive button uses red in place of the accent. The label is the system font 12 pt medium
 // with 14 pt on each side; the height is at least 26, 30 or 34 pt by control size (mini, small,
@@ -104,6 +104,13 @@ public:
     // The fill of a prominent button: red when destructive, else the accent colour.
     static QColor tint(const QPalette &palette, bool destructive);
     static QColor foreground(const QPalette &palette, bool prominent, bool destructive);
+    // The face and the outline of a plain button, which stand out of the window and of a card in
+    // both appearances: the surface colour with the separator colour as its hairline where the
+    // surface is white (the surface's own faint border would vanish on a white card), and where the
+    // surface is darker than the window (the dark appearance), a white wash that lights whatever
+    // the button stands on, as the Mac's control colour does.
+    static QColor face(const QPalette &palette);
+    static QColor edge(const QPalette &palette);
 
     // Paints a whole button in `rect`: fill, wash, border, then what `label` draws, at 45 %
     // opacity as a whole when disabled.

@@ -4,6 +4,7 @@
 #include "ui/style/Shapes.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -45,6 +46,48 @@ QWidget *ringHost(const QWidget *control) {
     return host;
 }
 
+// Whether the input the user gave last was a key rather than the pointer. The toolkit passes the
+// focus on along the Tab chain, as Tab would, when the control holding it hides or is disabled; that
+// shows a ring only when the keys led there. One filter for the whole application, made with the
+// first ring.
+class LastInput : public QObject {
+public:
+    static bool wasKeyboard() { return instance().m_keyboard; }
+
+    static void watch() { instance(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            m_keyboard = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TabletPress:
+        case QEvent::TouchBegin:
+            m_keyboard = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit LastInput(QCoreApplication *application) : QObject(application) { application->installEventFilter(this); }
+
+    static LastInput &instance() {
+        // Made again for an application made after the one it went with.
+        static QPointer<LastInput> input;
+        if (!input) input = new LastInput(QCoreApplication::instance());
+        return *input;
+    }
+
+    bool m_keyboard = false;
+};
+
 class Tracker;
 
 // Draws the band of one control. It lies in the ring's host, over the control and a margin
@@ -84,6 +127,7 @@ public:
         : QObject(control), m_control(control), m_shape(std::move(shape)), m_own(own) {
         setObjectName(QString::fromLatin1(trackerName));
         control->installEventFilter(this);
+        LastInput::watch();
     }
 
     ~Tracker() override {
@@ -136,7 +180,7 @@ protected:
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             m_focused = event->type() == QEvent::FocusIn;
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-                m_keyboard = m_focused;
+                m_keyboard = m_focused && LastInput::wasKeyboard();
             } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 // A click or the program moved the focus. Only a window becoming inactive (or a
                 // menu opening over it) and active again keeps the way the focus came.

@@ -28,6 +28,7 @@ set(vantermoor_symbol_drawings
     eject
     exclamation-circle-fill
     exclamation-lg
+    exclamation-octagon
     exclamation-triangle
     exclamation-triangle-fill
     eye
@@ -35,8 +36,6 @@ set(vantermoor_symbol_drawings
     files
     gear
     grid
-    hammer
-    hand-index
     hdd
     headphones
     info-circle
@@ -69,6 +68,7 @@ set(vantermoor_symbol_drawings
     stop
     sun
     three-dots
+    tools
     trash3
     volume-up
     window-dock

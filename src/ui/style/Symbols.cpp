@@ -120,7 +120,8 @@ const std::vector<SymbolEntry> &symbolTable() {
         drawing("battery.25", "battery-half"),
         drawing("bolt.batteryblock", "battery-charging"),
         drawing("trash", "trash3"),
-        drawing("hammer", "hammer"),
+        // The set's hammer is a solid drawing; its crossed tools say the same in outline.
+        drawing("hammer", "tools"),
         // Custom actions.
         drawing("command", "command"),
         drawing("app", "app"),
@@ -158,7 +159,8 @@ const std::vector<SymbolEntry> &symbolTable() {
         drawing("arrow.down.right", "arrow-down-right"),
         drawing("arrow.up", "arrow-up"),
         drawing("arrow.down", "arrow-down"),
-        drawing("hand.raised", "hand-index"),
+        // The set has no raised hand, and its hands point; the stop sign says "halt here" in outline.
+        drawing("hand.raised", "exclamation-octagon"),
         drawing("speaker.wave.2", "volume-up"),
         drawing("externaldrive", "hdd"),
         drawing("lock.shield", "shield-lock"),

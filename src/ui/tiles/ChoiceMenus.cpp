@@ -16,13 +16,17 @@ namespace {
 
 MenuEntry heading(const QString &title) { return MenuEntry{MenuEntry::Kind::heading, title, std::nullopt, false, {}}; }
 
+MenuEntry section(const QString &title) { return MenuEntry{MenuEntry::Kind::section, title, std::nullopt, false, {}}; }
+
+MenuEntry divider() { return MenuEntry{MenuEntry::Kind::divider, QString(), std::nullopt, true, {}}; }
+
 MenuEntry button(const QString &title, std::optional<bool> checked, std::function<void()> chosen) {
     return MenuEntry{MenuEntry::Kind::button, title, checked, true, std::move(chosen)};
 }
 
 // The divider and the entry that opens the choice's sheet.
 void addSheetEntry(std::vector<MenuEntry> &entries, AppModel &model, const QString &title, SheetRoute route) {
-    entries.push_back(MenuEntry{MenuEntry::Kind::divider, QString(), std::nullopt, true, {}});
+    entries.push_back(divider());
     entries.push_back(button(title, std::nullopt, [model = &model, route = std::move(route)] { model->present(route); }));
 }
 
@@ -60,7 +64,8 @@ std::vector<MenuEntry> resolutionEntries(AppModel &model, const std::vector<Disp
     std::vector<MenuEntry> entries;
     if (displays.empty()) entries.push_back(heading(error.isEmpty() ? QStringLiteral("正在读取显示器…") : error));
     for (const DisplayInfo &display : displays) {
-        entries.push_back(heading(display.name + (display.isMain ? QStringLiteral(" · 主显示器") : QString())));
+        if (&display != &displays.front()) entries.push_back(divider());
+        entries.push_back(section(display.name + (display.isMain ? QStringLiteral(" · 主显示器") : QString())));
         for (const DisplayModeInfo &mode : recommendedModes(display)) {
             const bool current = mode.id == display.currentModeID;
             MenuEntry entry = button(modeTitle(mode, current), current,
@@ -126,6 +131,9 @@ void fillMenu(QMenu &menu, std::vector<MenuEntry> entries) {
         switch (entry.kind) {
         case MenuEntry::Kind::heading:
             addMenuHeading(&menu, entry.title);
+            break;
+        case MenuEntry::Kind::section:
+            addMenuSection(&menu, entry.title);
             break;
         case MenuEntry::Kind::divider:
             menu.addSeparator();

@@ -28,6 +28,7 @@ inline const QString kSpotify = QStringLiteral("com.spotify.client");
 struct MenuEntry {
     enum class Kind {
         heading,  // an inert, greyed text: a heading or a message
+        section,  // the heading of a section: the entries up to the next divider
         button,
         divider,
     };
@@ -55,7 +56,8 @@ std::vector<MenuEntry> choiceEntries(AppModel &model, ActionChoice choice);
 // are now (the model keeps them fresh): the audio outputs, the energy modes of the power source in
 // use, the recommended modes of each display, the removable volumes to eject one at a time, or the
 // two music applications. Every menu but the music menu ends with a divider and the entry that
-// opens the choice's sheet. Headings and messages are inert entries; the entry for what is in
+// opens the choice's sheet. The resolution menu holds a section per display, under the display's
+// name, the sections parted by dividers. Headings and messages are inert entries; the entry for what is in
 // effect now carries the check mark. Names from the system are shown verbatim. Only the music
 // menu asks the host something: whether each application is installed.
 void fillChoiceMenu(QMenu &menu, AppModel &model, ActionChoice choice);
