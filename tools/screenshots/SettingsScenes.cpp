@@ -159,7 +159,7 @@ const SceneRegistration windowAbout{QStringLiteral("settings-window-about"), QSi
 const SceneRegistration buttonsGrid{QStringLiteral("settings-buttons-grid"), kPageWidth, [] {
     AppModel &model = darkMac([](Preferences &p) {
         p.favorites = {QStringLiteral("awake"), QStringLiteral("dark"), QStringLiteral("headphones"), QStringLiteral("lock"),
-                       QStringLiteral("resolution"), QStringLiteral("music"), QStringLiteral("clipboard")};
+                       QStringLiteral("resolution"), QStringLiteral("music"), QStringLiteral("clipboard"), QStringLiteral("dnd")};
     });
     return pageAlone(new ActionLibraryView(model));
 }};
