@@ -17,6 +17,8 @@
 #include "ui/tiles/QuickActionOperation.h"
 #include "ui/tiles/UnavailableActionInfo.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,6 +257,12 @@ TEST_F(ActionTilesTest, AWaitingTileFadesAsAWhole) {
     every(true);
     holdSceneStart(*memory, true);
     every(false);
+    // The faded name still offers the details, through the tile beneath it.
+    ActionControl *dnd = cards[1];
+    const QPoint inside = dnd->label()->mapTo(dnd->window(), dnd->label()->rect().center());
+    QTest::mouseClick(dnd->window()->windowHandle(), Qt::RightButton, {}, inside);
+    EXPECT_TRUE(dnd->contextMenu()->isVisible());
+    dnd->contextMenu()->close();
     releaseHeld();
     every(true);
 

@@ -77,8 +77,11 @@ void QuickActionLabel::follow() {
     }
     m_interactive = on.has_value();
     setFocusPolicy(m_interactive ? Qt::TabFocus : Qt::NoFocus);
-    // Waits, and fades, with the rest of its tile also where it is no button.
-    setEnabled(!(m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model)));
+    // Waits, and fades, with the rest of its tile also where it is no button; meanwhile the
+    // pointer reaches the tile beneath it, whose secondary click still offers the details.
+    const bool waiting = m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model);
+    setEnabled(!waiting);
+    setAttribute(Qt::WA_TransparentForMouseEvents, waiting);
     // Named after what a click does.
     setAccessibleName(m_interactive ? (*on ? QStringLiteral("关闭") : QStringLiteral("开启")) + m_action.name : m_action.name);
     setAccessibleDescription(content.secondLine);
