@@ -1,7 +1,7 @@
 // The tiles and their pieces on a real model over a simulated Mac whose settings are kept in
 // memory: what a tile shows for each kind of action and state of its setting, what its controls
-// do, the verbs and menu widths, the popover of a setting that cannot be switched, and the
-// context menu.
+// do, how the cards of a grid row line up, how a tile waits, the verbs and menu widths, the
+// popover of a setting that cannot be switched, and the context menu.
 
 #include "app/model/AppModel.h"
 #include "support/PrintTo.h"
@@ -10,12 +10,17 @@
 #include "ui/components/LimitedText.h"
 #include "ui/components/Popover.h"
 #include "ui/components/Switch.h"
+#include "ui/settings/FavoriteManagementItem.h"
 #include "ui/tiles/ActionControl.h"
 #include "ui/tiles/ChoiceMenuButton.h"
 #include "ui/tiles/QuickActionLabel.h"
 #include "ui/tiles/QuickActionOperation.h"
 #include "ui/tiles/UnavailableActionInfo.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -57,6 +62,22 @@ protected:
     QWidget *newWindow() {
         windows.push_back(std::make_unique<QWidget>());
         return windows.back().get();
+    }
+    // Grid cards side by side as the panel's grid lays a row out: two columns 8 apart in the
+    // 372 pt between the content's paddings.
+    QList<ActionControl *> showGridRow(std::initializer_list<const char *> ids) {
+        QWidget *window = newWindow();
+        auto *row = new QHBoxLayout(window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        QList<ActionControl *> cards;
+        for (const char *id : ids) {
+            cards << new ActionControl(*model, action(id), false);
+            row->addWidget(cards.back(), 1);
+        }
+        window->resize(372, 100);
+        window->show();
+        return cards;
     }
 
     // A write of the key held in flight: its id is busy until the memory Mac lets it go.
@@ -147,6 +168,140 @@ TEST_F(ActionTilesTest, ABusyActionShowsTheSpinnerAndWaits) {
     ASSERT_TRUE(settleViews());
     EXPECT_EQ(tile->operation()->form(), Form::toggle);
     EXPECT_TRUE(tile->label()->isEnabled());
+}
+
+TEST_F(ActionTilesTest, TheCardsOfAGridRowLineUp) {
+    // Do Not Disturb unreadable offers its button.
+    memory->fail(MemoryGateway::Operation::read, SettingKey::dnd, QStringLiteral("快捷指令没有回应"));
+    makeRead();
+    const std::pair<const char *, const char *> rows[] = {
+        {"headphones", "dark"}, {"dark", "music"}, {"dnd", "awake"}, {"lock", "energy"}, {"eject", "dnd"},
+    };
+    for (const auto &[left, right] : rows) {
+        SCOPED_TRACE(std::string(left) + " beside " + right);
+        const QList<ActionControl *> cards = showGridRow({left, right});
+        QWidget *window = cards.front()->window();
+        const auto top = [window](QWidget *widget) { return widget->mapTo(window, QPoint(0, 0)).y(); };
+        const auto middle = [window](QWidget *widget) { return widget->mapTo(window, QPoint(0, widget->height() / 2)).y(); };
+        // The headings with their badges on one line, and the controls on one line below.
+        EXPECT_EQ(top(cards[0]->label()), top(cards[1]->label()));
+        EXPECT_EQ(cards[0]->label()->height(), cards[1]->label()->height());
+        EXPECT_NEAR(middle(cards[0]->operation()->control()), middle(cards[1]->operation()->control()), 1);
+        for (ActionControl *card : cards) {
+            EXPECT_EQ(card->label()->y(), 12) << card->action().id.toStdString() << ": laid out from the top";
+            EXPECT_GE(card->height(), ActionControl::cardMinimumHeight);
+        }
+    }
+}
+
+TEST_F(ActionTilesTest, AMenuFaceStartsAtTheTextColumnOfTheCaptions) {
+    makeRead();
+    for (const char *id : {"headphones", "music", "resolution"}) {
+        SCOPED_TRACE(id);
+        const QList<ActionControl *> cards = showGridRow({id, "dark"});
+        ChoiceMenuButton *face = cards[0]->operation()->choiceMenu();
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->mapTo(cards[0], QPoint(0, 0)).x(), cards[1]->caption()->mapTo(cards[1], QPoint(0, 0)).x());
+        EXPECT_EQ(face->mapTo(cards[0], QPoint(0, 0)).x(), cards[0]->label()->x());
+        EXPECT_EQ(face->width(), QString::fromLatin1(id) == QLatin1String("music") ? 105 : 142) << "the face keeps its width";
+    }
+}
+
+TEST_F(ActionTilesTest, TheDoNotDisturbHintShowsWholeBesideItsButton) {
+    make();
+    // The companion shortcut is missing: the caption says what to do.
+    memory->fail(MemoryGateway::Operation::read, SettingKey::dnd, QStringLiteral("快捷指令没有回应"));
+    ASSERT_TRUE(await(model->refresh(true)));
+    ASSERT_EQ(model->actionStatus(action("dnd")), QStringLiteral("首次使用需安装"));
+
+    // In the panel's grid, at the width of its column.
+    ActionControl *card = showGridRow({"dnd", "dark"}).front();
+    ASSERT_EQ(card->operation()->form(), Form::focusButton);
+    EXPECT_EQ(card->caption()->shownLines().join(QString()), QStringLiteral("首次使用需安装"));
+    EXPECT_LE(card->caption()->mapTo(card, QPoint(card->caption()->width(), 0)).x(), card->operation()->mapTo(card, QPoint(0, 0)).x());
+
+    // In the favourites' grid, at its narrowest cell.
+    QWidget *window = newWindow();
+    auto *column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *item = new FavoriteManagementItem(*model, action("dnd"), false);
+    column->addWidget(item);
+    window->resize(240, FavoriteManagementItem::gridHeight);
+    window->show();
+    QuickActionLabel *label = item->findChild<QuickActionLabel *>();
+    ASSERT_NE(label, nullptr);
+    const QStringList shown = QuickActionHeading::shownSecondLine(label->content(), label->width());
+    EXPECT_EQ(shown.join(QString()), QStringLiteral("首次使用需安装"));
+    EXPECT_EQ(item->height(), FavoriteManagementItem::gridHeight);
+    EXPECT_LE(QuickActionHeading::height(label->content(), label->width()), label->height()) << "within the item's height";
+}
+
+TEST_F(ActionTilesTest, AWaitingTileFadesAsAWhole) {
+    makeRead();
+    const QList<ActionControl *> cards = showGridRow({"dark", "dnd", "lock", "headphones"});
+    const QList<ActionControl *> tiles = QList<ActionControl *>(cards) << showTile(action("dnd"), true);
+    const auto every = [&](bool enabled) {
+        for (ActionControl *tile : tiles) {
+            SCOPED_TRACE(tile->action().id.toStdString());
+            EXPECT_EQ(tile->label()->isEnabled(), enabled) << "the name and badge";
+            if (tile->caption()) {
+                EXPECT_EQ(tile->caption()->isEnabled(), enabled) << "the caption";
+            }
+            EXPECT_EQ(tile->operation()->isEnabled(), enabled) << "the control";
+        }
+    };
+    // Do Not Disturb unread: its name is no button, yet it waits with the rest.
+    memory->fail(MemoryGateway::Operation::read, SettingKey::dnd, QStringLiteral("快捷指令没有回应"));
+    readAll();
+    ASSERT_EQ(cards[1]->operation()->form(), Form::focusButton);
+    every(true);
+    holdSceneStart(*memory, true);
+    every(false);
+    // The faded name still offers the details, through the tile beneath it.
+    ActionControl *dnd = cards[1];
+    const QPoint inside = dnd->label()->mapTo(dnd->window(), dnd->label()->rect().center());
+    QTest::mouseClick(dnd->window()->windowHandle(), Qt::RightButton, {}, inside);
+    EXPECT_TRUE(dnd->contextMenu()->isVisible());
+    dnd->contextMenu()->close();
+    releaseHeld();
+    every(true);
+
+    // A tile whose own write is in flight: its caption fades with its name.
+    ActionControl *card = cards.front();
+    holdWrite(SettingKey::dark);
+    EXPECT_FALSE(card->label()->isEnabled());
+    EXPECT_FALSE(card->caption()->isEnabled());
+    memory->release();
+    ASSERT_TRUE(settleViews());
+    EXPECT_TRUE(card->caption()->isEnabled());
+}
+
+TEST_F(ActionTilesTest, AMenuFaceLosesItsWashOnceItsMenuCloses) {
+    makeRead();
+    ActionControl *tile = showTile(action("headphones"), false);
+    ChoiceMenuButton *face = tile->operation()->choiceMenu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tile->window()));
+    QTest::mouseMove(tile->window(), QPoint(1, 1));
+    QTest::mouseMove(face, face->rect().center());
+    ASSERT_TRUE(spinUntil([face] { return face->state().hovered; }));
+    QTest::mousePress(face, Qt::LeftButton, {}, face->rect().center());
+    ASSERT_TRUE(face->menu()->isVisible());
+
+    // The pointer leaves while the menu is open, and the menu closes elsewhere: outside the
+    // window, where no event tells the face (the face kept its hover, as a Mac leaves it).
+    QCursor::setPos(face->mapToGlobal(QPoint(0, 0)) + QPoint(-200, 300));
+    face->setAttribute(Qt::WA_UnderMouse, true);
+    face->menu()->close();
+    EXPECT_FALSE(face->state().hovered);
+    EXPECT_FALSE(face->state().pressed);
+
+    // Closed with the pointer still on the face, the wash stays.
+    QTest::mouseMove(face, face->rect().center());
+    QCursor::setPos(face->mapToGlobal(face->rect().center()));
+    QTest::mousePress(face, Qt::LeftButton, {}, face->rect().center());
+    ASSERT_TRUE(face->menu()->isVisible());
+    face->menu()->close();
+    EXPECT_TRUE(face->state().hovered);
 }
 
 TEST_F(ActionTilesTest, TheSwitchShowsOnlyWhatTheModelReadsBack) {

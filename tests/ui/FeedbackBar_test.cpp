@@ -84,6 +84,14 @@ TEST_F(FeedbackBarTest, ALongBannerScrollsInsideSeventyPoints) {
     EXPECT_EQ(bar->bannerScroll()->height(), FeedbackBar::bannerMaximumHeight);
     EXPECT_EQ(bar->bannerRow()->height(), FeedbackBar::bannerMaximumHeight + 20) << "with its padding of 10";
     EXPECT_GT(bar->bannerText()->height(), FeedbackBar::bannerMaximumHeight) << "the rest scrolls";
+
+    // What the 70 pt cut off is told in full on hover and to assistive tools.
+    const QString whole = problems.join(QLatin1Char('\n'));
+    EXPECT_EQ(bar->bannerText()->toolTip(), whole);
+    EXPECT_EQ(bar->bannerText()->accessibleDescription(), whole);
+    model->setBanner(QStringLiteral("一行"));
+    EXPECT_EQ(bar->bannerText()->toolTip(), QStringLiteral("一行"));
+    EXPECT_EQ(bar->bannerText()->accessibleDescription(), QStringLiteral("一行"));
 }
 
 TEST_F(FeedbackBarTest, ClosingTheBannerLeavesTheToast) {

@@ -129,6 +129,20 @@ TEST_F(SceneLibraryViewTest, CardsShowThreeSummaryLinesAndCountTheRest) {
     EXPECT_EQ(card(QStringLiteral("five"))->detail()->maxLines(), 2);
     EXPECT_EQ(card(QStringLiteral("five"))->moreButton()->accessibleName(), QStringLiteral("五项的更多操作"));
     EXPECT_FALSE(page->emptyState()->isVisibleTo(page));
+
+    // One row of cards, the first with a detail above its summary and the others without: their
+    // summaries start on one line.
+    const auto summaryTop = [this](const QString &id) {
+        SceneLibraryCard *shown = card(id);
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            if (label->text() == shown->shownSummary().constFirst()) return label->mapTo(page, QPoint(0, 0)).y();
+        }
+        return -1;
+    };
+    ASSERT_EQ(card(QStringLiteral("five"))->y(), card(QStringLiteral("bright"))->y()) << "one row";
+    EXPECT_GT(summaryTop(QStringLiteral("five")), 0);
+    EXPECT_EQ(summaryTop(QStringLiteral("three")), summaryTop(QStringLiteral("five")));
+    EXPECT_EQ(summaryTop(QStringLiteral("bright")), summaryTop(QStringLiteral("five")));
 }
 
 TEST_F(SceneLibraryViewTest, TheEmptyStateShowsUntilThereIsASceneAndCardsFollowSavesInPlace) {

@@ -8,6 +8,7 @@
 #include "app/model/AppModel.h"
 #include "platform/ToolLocator.h"
 #include "platform/sim/SimHost.h"
+#include "ui/components/ModelTask.h"
 #include "ui/components/Popover.h"
 #include "ui/components/ProgressIndicator.h"
 #include "ui/components/SheetPresenter.h"
@@ -55,9 +56,11 @@ struct Mac {
         model.reset();
         platform::setToolLocator(previous);
     }
-    // Whatever the model still runs ends.
+    // Whatever the model still runs ends, and so do the writes the panel's controls started
+    // (their tools cancelled by the shut-down), while the model is there to hear of it.
     void finish() {
         if (model && !model->shuttingDown()) runToEnd(model->shutdown());
+        spinUntil([this] { return runningModelTasks() == 0 && !(model && model->engine().busy()); });
     }
     AppModel &makeModel() {
         model = std::make_unique<AppModel>(*host, folder.filePath(QStringLiteral("data")));
@@ -189,6 +192,35 @@ const SceneRegistration searchAll{QStringLiteral("panel-search-all"), 448, [] {
     auto mac = readMac();
     mac->model->setPanelTab(QStringLiteral("全部"));
     mac->model->setPanelQuery(QStringLiteral("屏幕"));
+    return stage(std::move(mac));
+}};
+
+// Every action, as the tab "全部" lists them before a search.
+const SceneRegistration all{QStringLiteral("panel-all"), 448, [] {
+    auto mac = readMac();
+    mac->model->setPanelTab(QStringLiteral("全部"));
+    return stage(std::move(mac));
+}};
+
+// Grid rows whose cards hold controls of different heights: menus beside switches and beside the
+// Do Not Disturb button, whose hint asks for its companion shortcut.
+const SceneRegistration mixedRows{QStringLiteral("panel-grid-menus"), 448, [] {
+    return stage(readMac([](Preferences &preferences) {
+        preferences.favorites = {QStringLiteral("headphones"), QStringLiteral("dark"), QStringLiteral("dnd"), QStringLiteral("music"),
+                                 QStringLiteral("energy"), QStringLiteral("lock")};
+    }));
+}};
+
+// A switch's write held by a tool that takes its time: that tile waits with its spinner.
+const SceneRegistration actionBusy{QStringLiteral("panel-action-busy"), 448, [] {
+    auto mac = readMac();
+    platform::sim::ToolFault slow;
+    slow.tool = QStringLiteral("osascript");
+    slow.delayMilliseconds = 60000;
+    mac->host->scriptToolFault(slow);
+    AppModel &model = *mac->model;
+    runModelTask(model, model.set(SettingKey::dark, true));
+    spinUntil([&] { return model.busy().contains(QStringLiteral("dark")); });
     return stage(std::move(mac));
 }};
 

@@ -175,7 +175,7 @@ const SceneRegistration windowSheet{QStringLiteral("settings-window-sheet"), QSi
 const SceneRegistration buttonsGrid{QStringLiteral("settings-buttons-grid"), kPageWidth, [] {
     AppModel &model = darkMac([](Preferences &p) {
         p.favorites = {QStringLiteral("awake"), QStringLiteral("dark"), QStringLiteral("headphones"), QStringLiteral("lock"),
-                       QStringLiteral("resolution"), QStringLiteral("music"), QStringLiteral("clipboard")};
+                       QStringLiteral("resolution"), QStringLiteral("music"), QStringLiteral("clipboard"), QStringLiteral("dnd")};
     });
     return pageAlone(new ActionLibraryView(model));
 }};

@@ -119,6 +119,9 @@ void FeedbackBar::showBanner() {
     const QString &text = m_model.banner();
     if (m_bannerText->text() != text) {
         m_bannerText->setText(text);
+        // What the 70 pt cut off is told whole on hover and to assistive tools.
+        m_bannerText->setToolTip(text);
+        m_bannerText->setAccessibleDescription(text);
         m_bannerScroll->updateGeometry();
     }
     m_bannerRow->setVisible(!text.isEmpty());

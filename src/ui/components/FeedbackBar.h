@@ -15,8 +15,8 @@ class IconButton;
 class LimitedText;
 
 // The model's two feedback lines, one above the other: the banner (a persistent message, mostly a
-// failure, on a faint orange band, selectable, scrolling inside at most 70 pt, with the close button
-// "关闭提示" that clears it) and the toast (a success line of at most two lines on the bar material,
+// failure, on a faint orange band, selectable, scrolling inside at most 70 pt, its whole text also
+// its tool tip and accessible description, with the close button "关闭提示" that clears it) and the toast (a success line of at most two lines on the bar material,
 // which the model clears by itself). Each row shows only while its text is set; with neither the bar
 // takes no height. Closing the banner leaves the toast, and the toast going leaves the banner.
 class FeedbackBar : public QWidget {

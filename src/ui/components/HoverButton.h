@@ -18,6 +18,10 @@ public:
     ButtonState state() const { return ButtonState::of(this); }
 
 protected:
+    // Takes the hover from where the pointer is now, after a menu or popover of its own closes:
+    // while one is open no leave reaches the button, so it would keep its wash otherwise.
+    void followPointer();
+
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 };

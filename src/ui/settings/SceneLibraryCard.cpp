@@ -34,6 +34,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 };
 
+void keepRoomWhenHidden(QWidget *widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 } // namespace
 
 SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidget *parent)
@@ -63,8 +69,10 @@ SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidg
     title->addWidget(m_detail);
     column->addLayout(title);
 
-    // The summary takes what height the row gives the card beyond its own, so the cards of a row
-    // keep their footers in line.
+    // What height the row gives the card beyond its own goes above the summary, and the summary
+    // keeps the room of all its lines whichever show, so the cards of a row keep their summaries
+    // and their footers in line, whatever their titles take.
+    column->addStretch(1);
     auto *summary = new QWidget();
     summary->setMinimumHeight(summaryMinimumHeight);
     auto *lines = new QVBoxLayout(summary);
@@ -76,16 +84,21 @@ SceneLibraryCard::SceneLibraryCard(AppModel &model, SceneDefinition scene, QWidg
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(new SymbolImage(QStringLiteral("checkmark"), 12, Tone::secondary), 0, Qt::AlignVCenter);
-        auto *text = makeText(QString(), QuickStyle::font(12), Tone::secondary);
+        // As high as a line of text also while it is empty and hidden.
+        auto *text = makeText(QStringLiteral("开启"), QuickStyle::font(12), Tone::secondary);
+        text->setMinimumHeight(text->sizeHint().height());
+        text->clear();
         row->addWidget(text, 1, Qt::AlignVCenter);
+        keepRoomWhenHidden(line);
         lines->addWidget(line);
         m_lineRows.append(line);
         m_lines.append(text);
     }
     m_moreItems = makeText(QString(), QuickStyle::font(11), Tone::secondary);
+    keepRoomWhenHidden(m_moreItems);
     lines->addWidget(m_moreItems);
     lines->addStretch(1);
-    column->addWidget(summary, 1);
+    column->addWidget(summary);
 
     column->addWidget(new Divider());
 

@@ -2,7 +2,9 @@
 
 #include "app/model/AppModel.h"
 #include "ui/components/LimitedText.h"
+#include "ui/components/SelectionMenu.h"
 #include "ui/style/ApplicationStyle.h"
+#include "ui/style/ButtonStyles.h"
 #include "ui/tiles/QuickActionLabel.h"
 #include "ui/tiles/QuickActionOperation.h"
 #include "ui/tiles/TileBinding.h"
@@ -17,6 +19,8 @@ namespace vantermoor::ui {
 namespace {
 
 bool isChoice(const ActionDefinition &action) { return action.interaction().kind() == ActionInteraction::Case::choice; }
+
+static_assert(ActionControl::controlRowHeight >= SelectionMenuLabel::faceMinimumHeight, "the grid card's control row holds a menu face");
 
 } // namespace
 
@@ -34,33 +38,36 @@ ActionControl::ActionControl(AppModel &model, ActionDefinition action, bool comp
         row->addWidget(m_operation, 0, Qt::AlignVCenter);
         setMinimumHeight(rowMinimumHeight);
     } else {
+        // Laid out from the top, the control row at one height whatever control it holds, so the
+        // headings, badges and controls of a grid row each share one line.
         auto *column = new QVBoxLayout(inside);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(6);
         m_label = new QuickActionLabel(model, m_action, false, false, 0);
         column->addWidget(m_label);
-        auto *line = new QHBoxLayout();
+        auto *lineBox = new QWidget();
+        lineBox->setFixedHeight(controlRowHeight);
+        auto *line = new QHBoxLayout(lineBox);
+        line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
+        m_operation = new QuickActionOperation(model, m_action, true);
         if (!isChoice(m_action)) {
-            // Shrinks to 0.9 of its size before it is cut.
-            m_caption = new LimitedText(QString(), QuickStyle::font(11), Tone::secondary, 1, 0.9);
+            // A hint longer than its room (Do Not Disturb's) takes a second line rather than being cut.
+            m_caption = new LimitedText(QString(), QuickStyle::font(11), Tone::secondary, 2);
             line->addWidget(m_caption, 1, Qt::AlignVCenter);
+            line->addWidget(m_operation, 0, Qt::AlignVCenter);
         } else {
+            // The menu's face starts where the other cards' captions start.
+            line->addWidget(m_operation, 0, Qt::AlignVCenter);
             line->addStretch(1);
         }
-        m_operation = new QuickActionOperation(model, m_action, true);
-        line->addWidget(m_operation, 0, Qt::AlignVCenter);
-        auto *lineBox = new QWidget();
-        lineBox->setLayout(line);
-        line->setContentsMargins(0, 0, 0, 0);
-        lineBox->setMinimumHeight(24);
         column->addWidget(lineBox);
-        // Centred in a card taller than its content.
-        column->insertStretch(0, 1);
+        // A card that its row makes taller keeps its content at the top.
         column->addStretch(1);
         setMinimumHeight(cardMinimumHeight);
     }
     followActionStatus(model, this, [this] { follow(); });
+    followSceneActivity(model, this, [this] { follow(); });
     follow();
 }
 
@@ -68,8 +75,11 @@ void ActionControl::follow() {
     const bool on = m_model.actionIsOn(m_action);
     setSelected(on);
     if (m_caption) {
+        // Waits with the name above it, and fades as the name does.
+        const bool waiting = m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model);
         m_caption->setText(m_model.actionStatus(m_action));
-        m_caption->setTone(on ? Tone::accent : Tone::secondary);
+        m_caption->setTone(on ? Tone::accent : Tone::secondary, waiting ? disabledButtonOpacity : 1.0);
+        m_caption->setEnabled(!waiting);
     }
 }
 

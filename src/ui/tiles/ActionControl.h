@@ -23,9 +23,12 @@ QMenu *makeDetailsMenu(AppModel &model, const ActionDefinition &action, QWidget 
 // One action as a tile of the panel, on a card that lights up in the accent form while the
 // action's setting reads on. As a list row (`compact`): the label with its status line (none for a
 // choice, whose menu shows the value) and the operation control, at least 54 pt high. As a grid
-// card: the label, then the status caption (none for a choice) and the operation control on a line
-// of their own, at least 80 pt high. A secondary click opens a menu with the one entry
-// "说明与更多设置…", which opens the action's details through the model.
+// card, at least 80 pt high and laid out from the top: the label, then a row 32 pt high (the menu
+// face's height) with the status caption (in up to two lines) and the operation control at its
+// trailing end, or for a choice the menu from the row's leading edge, so that the cards of a grid
+// row line up whatever their controls. While the action or the scene engine is busy the whole
+// tile waits and fades: name, badge, caption and control. A secondary click opens a menu with the
+// one entry "说明与更多设置…", which opens the action's details through the model.
 class ActionControl : public Surface {
     Q_OBJECT
 
@@ -34,6 +37,8 @@ public:
 
     static constexpr int rowMinimumHeight = 54;
     static constexpr int cardMinimumHeight = 80;
+    // The grid card's control row: as high as the tallest control, a choice menu's face.
+    static constexpr int controlRowHeight = 32;
 
     const ActionDefinition &action() const { return m_action; }
     bool isCompact() const { return m_compact; }

@@ -24,6 +24,7 @@ ChoiceMenuButton::ChoiceMenuButton(AppModel &model, ActionDefinition action, Act
     connect(m_menu, &QMenu::aboutToShow, this, [this] { fillChoiceMenu(*m_menu, m_model, m_choice); });
     // A pull-down opens as the button goes down, as menus on the Mac do.
     connect(this, &QAbstractButton::pressed, this, &ChoiceMenuButton::showMenu);
+    connect(m_menu, &QMenu::aboutToHide, this, &ChoiceMenuButton::followPointer);
     followActionStatus(model, this, [this] { follow(); });
     follow();
 }

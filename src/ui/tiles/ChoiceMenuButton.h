@@ -14,7 +14,8 @@ namespace vantermoor::ui {
 // The pop-up menu of a choice action: its face is the menu label (`SelectionMenuLabel`, compact or
 // not) showing the action's status caption, drawn in the quiet style at the width its owner fixes;
 // pressing it opens the choice's menu under it, whose entries are made from the model's lists each
-// time it opens. Assistive tools read it as "<name>选择"; its tool tip is "<name>：<status>".
+// time it opens; once the menu closes the face shows the wash only if the pointer is on it.
+// Assistive tools read it as "<name>选择"; its tool tip is "<name>：<status>".
 class ChoiceMenuButton : public HoverButton {
     Q_OBJECT
 

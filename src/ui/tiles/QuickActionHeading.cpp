@@ -52,9 +52,11 @@ QuickActionHeading::Content QuickActionHeading::contentFor(const AppModel &model
     if (showDetail) {
         content.secondLine = action.detail;
         content.secondLines = 2;
+        content.secondIsDetail = true;
     } else if (showStatus) {
         content.secondLine = model.actionStatus(action);
         content.secondTone = content.active ? Tone::accent : Tone::secondary;
+        content.secondLines = 2;
     }
     return content;
 }
@@ -81,13 +83,15 @@ void QuickActionHeading::paint(QPainter &painter, const QRectF &rect, const QPal
     if (!second.lines.isEmpty()) LimitedText::paint(painter, QRectF(left, y, width, second.height()), second, toneColor(palette, content.secondTone));
 }
 
+QStringList QuickActionHeading::shownSecondLine(const Content &content, qreal width) { return secondLayout(content, width).lines; }
+
 qreal QuickActionHeading::height(const Content &content, qreal width) {
     return std::max(ActionGlyph::side, textHeight(secondLayout(content, width)));
 }
 
 qreal QuickActionHeading::idealWidth(const Content &content) {
     qreal text = QFontMetricsF(nameFont()).horizontalAdvance(content.name);
-    if (!content.secondLine.isEmpty() && content.secondLines == 1) {
+    if (!content.secondLine.isEmpty() && !content.secondIsDetail) {
         text = std::max(text, QFontMetricsF(QuickStyle::caption()).horizontalAdvance(content.secondLine));
     }
     return ActionGlyph::side + spacing + text;
@@ -114,7 +118,8 @@ void QuickActionHeading::paintEvent(QPaintEvent *) {
 void QuickActionHeading::follow() {
     Content content = contentFor(m_model, m_action, m_showDetail, m_showStatus);
     if (content == m_content) return;
-    const bool resized = content.secondLine.isEmpty() != m_content.secondLine.isEmpty() || content.secondLines != m_content.secondLines;
+    // A status may take a second line where another took one.
+    const bool resized = content.secondLine != m_content.secondLine || content.secondLines != m_content.secondLines;
     m_content = std::move(content);
     m_heights.forget();
     setAccessibleDescription(m_content.secondLine);

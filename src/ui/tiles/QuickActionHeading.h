@@ -17,8 +17,9 @@ namespace vantermoor::ui {
 // An action's icon, name and second line, without any button: the 30 pt glyph (active while the
 // action's setting reads on), then the name (13 pt medium, one line) over the second line (12 pt):
 // the action's detail (secondary, at most two lines) when `showDetail`, else its status caption
-// when `showStatus` (one line, in the accent colour while the action is on), else nothing. It
-// takes the width it is given, its content at the leading edge, and follows the model.
+// when `showStatus` (in the accent colour while the action is on; a second line only for a hint
+// longer than its room, as Do Not Disturb's beside its button), else nothing. It takes the width
+// it is given, its content at the leading edge, and follows the model.
 class QuickActionHeading : public QWidget {
     Q_OBJECT
 
@@ -36,6 +37,7 @@ public:
         QString secondLine;  // empty: none
         Tone secondTone = Tone::secondary;
         int secondLines = 1;
+        bool secondIsDetail = false;  // else the status, whose ideal width shows it on one line
 
         friend bool operator==(const Content &, const Content &) = default;
     };
@@ -43,6 +45,8 @@ public:
 
     // Paints `content` in `rect` (the glyph and the text block centred vertically in it).
     static void paint(QPainter &painter, const QRectF &rect, const QPalette &palette, const Content &content);
+    // The lines the second line is drawn in at `width`, the last cut short when it needs more.
+    static QStringList shownSecondLine(const Content &content, qreal width);
     // The height `content` needs at `width`, and the width that shows it whole.
     static qreal height(const Content &content, qreal width);
     static qreal idealWidth(const Content &content);

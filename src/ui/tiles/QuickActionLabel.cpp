@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "ui/style/ButtonStyles.h"
+#include "ui/style/Shapes.h"
 #include "ui/tiles/ActionGlyph.h"
 #include "ui/tiles/TileBinding.h"
 
@@ -76,8 +77,11 @@ void QuickActionLabel::follow() {
     }
     m_interactive = on.has_value();
     setFocusPolicy(m_interactive ? Qt::TabFocus : Qt::NoFocus);
-    setEnabled(!m_interactive ||
-               !(m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model)));
+    // Waits, and fades, with the rest of its tile also where it is no button; meanwhile the
+    // pointer reaches the tile beneath it, whose secondary click still offers the details.
+    const bool waiting = m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model);
+    setEnabled(!waiting);
+    setAttribute(Qt::WA_TransparentForMouseEvents, waiting);
     // Named after what a click does.
     setAccessibleName(m_interactive ? (*on ? QStringLiteral("关闭") : QStringLiteral("开启")) + m_action.name : m_action.name);
     setAccessibleDescription(content.secondLine);
@@ -107,7 +111,8 @@ void QuickActionLabel::paintEvent(QPaintEvent *) {
     const QRectF box = rect();
     const QRectF inner = box.adjusted(0, m_verticalPadding, 0, -m_verticalPadding);
     if (!m_interactive) {
-        QuickActionHeading::paint(painter, inner, palette(), m_content);
+        paintWithOpacity(painter, box, isEnabled() ? 1.0 : disabledButtonOpacity,
+                         [&](QPainter &layer) { QuickActionHeading::paint(layer, inner, palette(), m_content); });
         return;
     }
     QuietButtonStyle::paint(painter, box, palette(), state(),

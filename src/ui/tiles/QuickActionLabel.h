@@ -13,9 +13,9 @@ namespace vantermoor::ui {
 // The leading part of a tile: the action's heading (`QuickActionHeading`) with `verticalPadding`
 // above and below, and the action's detail as its tool tip. For a switchable setting whose last
 // read is on or off it is a quiet button that switches the setting through the model's toggle,
-// named "关闭…" or "开启…" after what a click does, and disabled while the action is busy, the scene
-// engine works or a scene starts. In every other case (not a switch, not read yet, unreadable, a
-// level) it is the heading alone and not interactive.
+// named "关闭…" or "开启…" after what a click does. In every other case (not a switch, not read yet,
+// unreadable, a level) it is the heading alone and not interactive. Either way it is disabled, and
+// drawn faded, while the action is busy, the scene engine works or a scene starts.
 class QuickActionLabel : public HoverButton {
     Q_OBJECT
 
