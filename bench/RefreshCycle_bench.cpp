@@ -1,12 +1,14 @@
-// The CPU of the model's 4-second refresh cycle on the default simulated Mac with the Do Not
-// Disturb companion shortcut installed: the whole process's (every thread, the runner's pool
-// included; the simulated tools, being children, excluded) and the main thread's alone.
+// The CPU of the model's 4-second refresh cycle on the simulated Mac: the whole process's (every
+// thread, the runner's pool included; the simulated tools, being children, excluded) and the main
+// thread's alone. Two Macs, reported apart: the default one, as a first start meets it
+// ("default_mac"), and one with the Do Not Disturb companion shortcut installed ("with_shortcut");
+// they differ in the tools a cycle runs.
 //
 // The clocks the model and its services count with move 4 seconds per cycle, so their caches
 // expire as they would between two real refreshes, and the cycle runs the tools a real one runs.
 // 500 cycles in a row; the first and the last 50 are reported apart ("first_*", "last_*", in
 // milliseconds per cycle), so that a cost growing over a session shows. "runs" is the number of
-// tool runs per cycle. The aim: at most 2 ms of process CPU per cycle, flat.
+// tool runs per cycle. The aim: at most 2 ms of process CPU per cycle on either Mac, flat.
 
 #include "Measures.h"
 #include "app/model/AppModel.h"
@@ -64,10 +66,10 @@ double meanMilliseconds(const std::vector<double> &values, std::size_t first, st
     return std::accumulate(begin, begin + static_cast<std::ptrdiff_t>(count), 0.0) * 1000.0 / static_cast<double>(count);
 }
 
-void BM_RefreshCycle(benchmark::State &state) {
+void BM_RefreshCycle(benchmark::State &state, bool withShortcut) {
     QTemporaryDir dir;
     platform::sim::SimHost host(dir.filePath(QStringLiteral("mac")));
-    host.store().update([](QJsonObject &mac) { platform::sim::importShortcut(mac, DNDShortcut::name); });
+    if (withShortcut) host.store().update([](QJsonObject &mac) { platform::sim::importShortcut(mac, DNDShortcut::name); });
     platform::setToolLocator(host.toolLocator());
 
     testing::ManualTimers timers;
@@ -126,7 +128,8 @@ void BM_RefreshCycle(benchmark::State &state) {
     }
     platform::setToolLocator(nullptr);
 }
-BENCHMARK(BM_RefreshCycle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefreshCycle, default_mac, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefreshCycle, with_shortcut, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

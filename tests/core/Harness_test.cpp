@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <coroutine>
+#include <memory>
 #include <thread>
 #include <time.h>
 
@@ -28,20 +30,37 @@ QCoro::Task<int> failsLater() {
     co_return value;
 }
 
-QCoro::Task<int> slow() {
-    QTimer timer;
-    timer.start(200ms);
-    co_await timer;
+// What a task waits on until the test opens it: never by itself.
+struct Gate {
+    std::coroutine_handle<> waiting;
+};
+
+// Awaits the gate; a copy of it (as the task may make) still reaches the same gate.
+struct Opening {
+    Gate *gate;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) const noexcept { gate->waiting = caller; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<int> untilOpened(Gate *gate, std::shared_ptr<bool> ended) {
+    co_await Opening{gate};
+    *ended = true;
     co_return 0;
 }
 
 TEST(Harness, RunsTasksToCompletionAndCapturesFailures) {
     EXPECT_EQ(await(later(7)), std::optional<int>(7));
     EXPECT_EQ(awaitError(failsLater()), QStringLiteral("失败了"));
-    const auto outcome = runToCompletion(slow(), 20ms);
+    Gate gate;
+    const auto ended = std::make_shared<bool>(false);
+    const auto outcome = runToCompletion(untilOpened(&gate, ended), 20ms);
     EXPECT_FALSE(outcome.finished);
-    // Let the abandoned task end so that it frees its frame.
-    spinUntil([] { return false; }, 400ms);
+    // The abandoned task ends here and frees its frame (else a leak at the end).
+    ASSERT_TRUE(gate.waiting);
+    gate.waiting.resume();
+    EXPECT_TRUE(*ended);
 }
 
 // The CPU time of the calling thread, in milliseconds.

@@ -6,6 +6,7 @@
 
 #include "core/Error.h"
 #include "platform/sim/WorkspaceState.h"
+#include "services/CommandRunner.h"
 #include "support/Async.h"
 #include "support/PrintTo.h"
 #include "support/SimHostFixture.h"
@@ -196,7 +197,17 @@ TEST_F(CleanupServiceTest, AFailureToEmptyTheTrashIsTheRunnersSentenceAndLeavesI
         ToolFault fault = c.fault;
         fault.times = 1;
         host->scriptToolFault(fault);
-        EXPECT_EQ(awaitError(service->emptyTrash(c.timeout)), c.sentence) << c.name;
+        if (!fault.hang) {
+            EXPECT_EQ(awaitError(service->emptyTrash(c.timeout)), c.sentence) << c.name;
+        } else {
+            // A Finder that never answers is ended by the run's SIGTERM once it has started: a
+            // short time-out could end it before it got as far as being counted.
+            const std::size_t before = host->toolRuns().size();
+            auto emptying = service->emptyTrash(CleanupService::kEmptyTrashTimeout);
+            ASSERT_TRUE(spinUntil([&] { return host->toolRuns().size() > before; })) << c.name;
+            CommandRunner::cancelAll();
+            EXPECT_EQ(awaitError(std::move(emptying)), c.sentence) << c.name;
+        }
         EXPECT_EQ(trash(), QStringList{QStringLiteral("report.pdf")}) << c.name;
     }
     // The script the Finder was sent, each time.

@@ -377,16 +377,35 @@ TEST_F(CommandRunnerTest, EachProcessGetsOneSigterm) {
     }
 }
 
+// Counts the queued calls the application object handles: how a run's outcome reaches the main
+// thread and resumes its caller.
+class QueuedCalls : public QObject {
+public:
+    QueuedCalls() { QCoreApplication::instance()->installEventFilter(this); }
+    int handled = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) ++handled;
+        return false;
+    }
+};
+
 TEST_F(CommandRunnerTest, DroppedRunEndsSafely) {
-    const QString tool = script(QStringLiteral("short"), QStringLiteral("sleep 0.3; echo late"));
+    // The child ends once told to, so that it is seen running however late this test looks.
+    const QString go = dir.filePath(QStringLiteral("go"));
+    const QString tool = script(QStringLiteral("short"), QStringLiteral("until [ -e '%1' ]; do sleep 0.01; done; echo late").arg(go));
+    QueuedCalls calls;
     {
-        auto dropped = CommandRunner::run(tool, {}, 5);
+        auto dropped = CommandRunner::run(tool, {}, 60);
     }
     ASSERT_TRUE(spinUntil([] { return OwnedCommands::shared().count() == 1; }));
+    dataFile(QStringLiteral("go"), "");
     ASSERT_TRUE(spinUntil([] { return OwnedCommands::shared().count() == 0; }, 20s));
-    // The result is reported right after the child is unregistered: let it reach the abandoned
-    // coroutine, which then frees itself (a frame left behind would show as a leak at the end).
-    spinUntil([] { return false; }, 200ms);
+    // The outcome is handed back after the child is unregistered, from the run's thread: wait for
+    // it to reach the abandoned coroutine, which then frees itself (a frame left behind would show
+    // as a leak at the end).
+    ASSERT_TRUE(spinUntil([&] { return calls.handled > 0; }, 20s));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

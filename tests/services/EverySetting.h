@@ -20,10 +20,21 @@ inline constexpr std::chrono::seconds kSceneWatchdog{180};
 
 inline QCoro::Task<> noPause(double) { co_return; }
 
-// The gateway without the display settings' real pauses between confirmation reads.
+// How long any one tool may run: what these tests look at is the scene, never a tool's time-out,
+// and on a busy machine one simulated tool can take longer than a real Mac's allows.
+inline constexpr double kAmpleToolTimeout = 150;
+
+// The gateway without the display settings' real pauses between confirmation reads, its tools
+// given ample time.
 inline SystemGatewayOptions gatewayWithoutPauses() {
     SystemGatewayOptions options;
     options.pause = noPause;
+    options.toolTimeout = kAmpleToolTimeout;
+    options.power.listing = kAmpleToolTimeout;
+    options.power.authorisedChange = kAmpleToolTimeout;
+    options.focus.list = kAmpleToolTimeout;
+    options.focus.read = kAmpleToolTimeout;
+    options.focus.change = kAmpleToolTimeout;
     return options;
 }
 

@@ -84,10 +84,12 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-        // Both print what they chose: the display's number, the bus's address.
+        // Both print what they chose: the display's number, the bus's address. The X server keeps
+        // running between clients: by default it resets when its last client leaves and turns
+        // away a client that connects meanwhile, as the next application started would be.
         m_x.setProcessEnvironment(environment);
-        m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_x.waitForReadyRead(30000)) return false;
         display = QStringLiteral(":") + QString::fromLatin1(m_x.readLine().trimmed());
         environment.insert(QStringLiteral("DISPLAY"), display);

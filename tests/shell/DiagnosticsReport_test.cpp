@@ -14,10 +14,14 @@ using platform::sim::CallFaultKind;
 class DiagnosticsReportTest : public SimHostFixture {
 protected:
     QJsonObject report(bool testAwake) {
+        // The tools get ample time: on a busy machine a simulated one can take longer than a real
+        // Mac's time-outs allow, and no case here is about a time-out.
         SystemGatewayOptions options;
         options.pause = [](double) { return noPause(); };
-        options.power.listing = 2;
-        const auto result = await(diagnosticsReport(*host, testAwake, options), 60s);
+        options.toolTimeout = 90;
+        options.power.listing = 90;
+        options.power.authorisedChange = 90;
+        const auto result = await(diagnosticsReport(*host, testAwake, options), 100s);
         return result.value_or(QJsonObject());
     }
 };
