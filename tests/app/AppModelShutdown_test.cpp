@@ -99,6 +99,26 @@ TEST_F(AppModelShutdownTest, AnEngineStillBusyAfterFourSecondsIsNotWaitedForLong
     EXPECT_TRUE(QFile::exists(dataFile(QStringLiteral("SceneRecovery.json"))));
 }
 
+TEST_F(AppModelShutdownTest, QuittingWaitsForAWriteStillVerifyingWithinTheSameFourSeconds) {
+    // A switch's write still running when the quit begins (the tool has run; its read-back waits)
+    // ends before the application may terminate, so nothing it holds is left suspended.
+    auto memory = memoryWithDarkHeld();
+    settings = memory;
+    make();
+    auto write = model->set(SettingKey::dark, true);
+    ASSERT_TRUE(spinUntil([&] { return memory->suspendedCount() == 1; }));
+    ASSERT_FALSE(model->busy().isEmpty());
+
+    pauses->during = [&] {
+        if (pauses->seconds.size() == 2) memory->release();
+    };
+    ASSERT_TRUE(await(model->shutdown()));
+    EXPECT_EQ(pauses->seconds, (std::vector<double>{0.05, 0.05}));
+    EXPECT_TRUE(model->busy().isEmpty());
+    EXPECT_TRUE(write.isReady()) << "the write ended before the quit did";
+    ASSERT_TRUE(await(std::move(write)));
+}
+
 TEST_F(AppModelShutdownTest, QuittingEndsOnlyOnceTheSavesStillQueuedHaveLanded) {
     make();
     holdSaves();
@@ -121,11 +141,14 @@ TEST_F(AppModelShutdownTest, QuittingEndsRunningToolsAndEverythingAfterwardsIsRe
     auto write = model->set(SettingKey::desktop, true);
     ASSERT_TRUE(model->busy().contains(QStringLiteral("desktop")));
 
+    // However long the ended tool takes to wind up on a loaded machine, it stays within the wait.
+    pauses->during = [&] { pauses->monotonic -= pauses->seconds.back(); };
     ASSERT_TRUE(await(model->shutdown()));
+    EXPECT_TRUE(write.isReady()) << "the quit waited for the ended write to wind up";
     ASSERT_TRUE(await(std::move(write)));
     EXPECT_FALSE(model->banner().isEmpty()) << "the ended write is reported";
     EXPECT_TRUE(model->busy().isEmpty());
-    EXPECT_THAT(pauses->seconds, IsEmpty()) << "the engine was idle";
+    EXPECT_THAT(pauses->seconds, Each(0.05));
 
     ASSERT_TRUE(await(model->refresh(true)));
     EXPECT_TRUE(model->states().empty()) << "a refresh reads nothing";

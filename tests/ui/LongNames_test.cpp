@@ -163,7 +163,7 @@ TEST_P(LongNamesTest, SheetsKeepToTheirWidth) {
     expectKeptWithin("devices", sheet(), sheet()->width(),
                      {{"audio output", devices->outputRows().first(), name()},
                       {"Bluetooth device", bluetooth->findChild<LimitedText *>(), name()}});
-    model->closeSheet(*model->sheet());
+    model->closeSheet(model->sheetInstance());
     ASSERT_TRUE(settleAll());
 
     // The first two are the system's own volumes, which are not listed.

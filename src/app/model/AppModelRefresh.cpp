@@ -119,8 +119,11 @@ QCoro::Task<> AppModel::shutdown() {
     m_engine->requestStop();
     CommandRunner::cancelAll();
 
+    // The same few seconds also let an operation still in flight (a switch's write reading its
+    // setting back, a sheet's operation) end: once the application terminates, nothing would
+    // resume it, and its result and what it holds would be lost half way.
     const double deadline = m_options.monotonic() + 4.0;
-    while (m_engine->busy() && m_options.monotonic() < deadline) {
+    while ((m_engine->busy() || !m_busy.isEmpty()) && m_options.monotonic() < deadline) {
         try {
             co_await m_options.pause(0.05);
         } catch (const std::exception &) {
