@@ -434,8 +434,10 @@ TEST_F(AppDelegateTest, AQuitTaskResumedAfterASecondRequestEndedTheProcessFindsN
     delegate->requestTermination();
     EXPECT_EQ(terminations, 1);
     delegate.reset();
-    // The saves land and the quit task resumes: it ends without touching the delegate.
+    // The saves land and the quit task resumes: it ends without touching the delegate. The
+    // queue answers in order, so once a later save has landed the quit task has had its answer.
     releaseSaves();
+    ASSERT_TRUE(savesLanded());
     spin();
     EXPECT_EQ(terminations, 1);
 }

@@ -379,8 +379,11 @@ QColor RoundedActionButtonStyle::foreground(const QPalette &palette, bool promin
 }
 
 QColor RoundedActionButtonStyle::face(const QPalette &palette) {
-    if (QuickStyle::appearance(palette) == Appearance::dark) return QColor(255, 255, 255, 41);
-    return QuickStyle::surface(palette);
+    const QColor surface = QuickStyle::surface(palette);
+    // A translucent surface is a wash its owner chose for the ground it lies on (the screen
+    // cleaner's way out, on black): it is the face as it stands.
+    if (QuickStyle::appearance(palette) == Appearance::dark && surface.alpha() == 255) return QColor(255, 255, 255, 41);
+    return surface;
 }
 
 QColor RoundedActionButtonStyle::edge(const QPalette &palette) { return QuickStyle::separator(palette); }
