@@ -60,9 +60,13 @@ protected:
         service = makeService();
     }
 
-    std::unique_ptr<DNDShortcutService> makeService(double readTimeout = 8.0) {
+    // Time-outs ample for a loaded machine (the simulated tools start as processes of their own)
+    // yet short of the tests' watchdog; the one test about the read's time-out sets its own.
+    std::unique_ptr<DNDShortcutService> makeService(double readTimeout = 25.0) {
         DNDShortcutTimeouts timeouts;
+        timeouts.list = 25;
         timeouts.read = readTimeout;
+        timeouts.change = 25;
         return std::make_unique<DNDShortcutService>(*host, [this] { return now; }, timeouts, [this] { return nextExchange; });
     }
 
