@@ -174,6 +174,21 @@ TEST_F(SheetPresenterTest, AWideSheetStandsAtTheTopCentreOfItsWindowOnTheScreen)
     EXPECT_EQ(panelPresenter->sheet()->x(), screen.left());
 }
 
+TEST_F(SheetPresenterTest, ASheetFloatsAtItsWindowsLevel) {
+    // The panel floats above ordinary windows; its sheet must not open beneath it.
+    panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    panel->show();
+    model->present(SheetRoute::help());
+    ASSERT_TRUE(shows(panelPresenter));
+    EXPECT_TRUE(panelPresenter->sheet()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    model->setSheet(std::nullopt);
+    model->setPresentationSurface(QStringLiteral("settings"));
+    model->present(SheetRoute::help());
+    ASSERT_TRUE(shows(settingsPresenter));
+    EXPECT_FALSE(settingsPresenter->sheet()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "an ordinary window's sheet stays ordinary";
+}
+
 TEST_F(SheetPresenterTest, TheSheetIsDrawnOnASheetsSurface) {
     model->present(SheetRoute::help());
     QDialog *sheet = panelPresenter->sheet();

@@ -33,6 +33,9 @@ class SheetPresenter::SheetWindow : public QDialog {
 public:
     SheetWindow(SheetPresenter &presenter, QWidget *window) : QDialog(window, Qt::Sheet | Qt::FramelessWindowHint), m_presenter(&presenter) {
         setWindowModality(Qt::WindowModal);
+        // A sheet is part of its window and floats at its level: the panel floats above ordinary
+        // windows, and a sheet of its own must not open beneath it.
+        if (window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) setWindowFlag(Qt::WindowStaysOnTopHint, true);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
