@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,10 @@ TEST_F(SheetPresenterTest, AWideSheetStandsAtTheTopCentreOfItsWindowOnTheScreen)
 }
 
 TEST_F(SheetPresenterTest, ASheetFloatsAtItsWindowsLevel) {
-    // The panel floats above ordinary windows; its sheet must not open beneath it.
-    panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    panel->show();
+    // The panel floats above ordinary windows (the host raises its platform window's level); its
+    // sheet must not open beneath it.
+    ASSERT_TRUE(panel->windowHandle());
+    panel->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
     model->present(SheetRoute::help());
     ASSERT_TRUE(shows(panelPresenter));
     EXPECT_TRUE(panelPresenter->sheet()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -35,7 +36,11 @@ public:
         setWindowModality(Qt::WindowModal);
         // A sheet is part of its window and floats at its level: the panel floats above ordinary
         // windows, and a sheet of its own must not open beneath it.
-        if (window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // (The host may raise the level on the window's platform window rather than on the widget.)
+        const QWindow *handle = window ? window->windowHandle() : nullptr;
+        if ((window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) || (handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint))) {
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        }
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSizeConstraint(QLayout::SetFixedSize);
