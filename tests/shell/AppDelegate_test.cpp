@@ -1,5 +1,7 @@
 #include "support/DelegateFixture.h"
 
+#include "ui/components/IconButton.h"
+#include "ui/components/SheetPresenter.h"
 #include "ui/panel/PanelView.h"
 
 #include "ui/style/QuickStyle.h"
@@ -385,6 +387,71 @@ TEST_F(AppDelegateTest, ASheetLeftOverTheHiddenSettingsWindowLeavesThePanelToHid
     EXPECT_FALSE(panelShown()) << "losing the keyboard";
     EXPECT_EQ(appModel().sheet(), SheetRoute::help());
     EXPECT_EQ(appModel().sheetHost(), QStringLiteral("settings"));
+}
+
+// Which window stands in front of which, as a window server without a window manager stacks them:
+// a window shown or raised goes to the front.
+class StackingOrder : public QObject {
+public:
+    StackingOrder() { qApp->installEventFilter(this); }
+    ~StackingOrder() override { qApp->removeEventFilter(this); }
+
+    bool inFront(const QWidget *window, const QWidget *behind) const {
+        const qsizetype front = m_order.lastIndexOf(window);
+        return front >= 0 && front > m_order.lastIndexOf(behind);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->isWindow() && (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)) {
+            m_order.removeAll(widget);
+            m_order.append(widget);
+        }
+        return false;
+    }
+
+private:
+    QList<const QWidget *> m_order;
+};
+
+TEST_F(AppDelegateTest, ASheetStaysInFrontOfItsWindowHoweverTheWindowComesForward) {
+    StackingOrder stacking;
+    launch();
+    openPanel();
+    // The panel's own "?".
+    delegate->panel()->findChild<ui::PanelView *>()->helpButton()->click();
+    QDialog *sheet = panelSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_TRUE(stacking.inFront(sheet, delegate->panel())) << "opened from the panel";
+    EXPECT_TRUE(spinUntil([sheet] { return sheet->isActiveWindow(); }, 2s)) << "a sheet opened has the keyboard";
+
+    // Hidden and shown again, and brought forward while it shows (the status item, the shortcut).
+    delegate->panel()->hide();
+    delegate->showPanel();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(stacking.inFront(sheet, delegate->panel())) << "the panel shown again";
+    EXPECT_TRUE(spinUntil([sheet] { return sheet->isActiveWindow(); }, 2s)) << "the keyboard goes to the sheet, not to the window it blocks";
+    EXPECT_TRUE(panelShown()) << "the panel stays while its sheet has the keyboard";
+    delegate->showPanel();
+    EXPECT_TRUE(stacking.inFront(sheet, delegate->panel())) << "the panel brought forward";
+
+    // Escape closes the sheet and gives the keyboard back to the panel, where the next Escape hides it.
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(appModel().sheet());
+    EXPECT_TRUE(spinUntil([this] { return delegate->panel()->isActiveWindow(); }, 2s)) << "the keyboard back with the panel";
+    pressKey(delegate->panel(), Qt::Key_Escape);
+    EXPECT_FALSE(panelShown());
+
+    // The settings window's sheet, when the window is brought forward again (its menu item, the Dock).
+    appModel().setSheet(std::nullopt);
+    delegate->openHelp();
+    QDialog *settingsSheet = delegate->settings()->findChild<ui::SheetPresenter *>()->sheet();
+    ASSERT_TRUE(settingsSheet && settingsSheet->isVisible());
+    EXPECT_TRUE(stacking.inFront(settingsSheet, delegate->settings())) << "opened over the settings window";
+    delegate->showSettings();
+    EXPECT_TRUE(stacking.inFront(settingsSheet, delegate->settings())) << "the settings window brought forward";
+    EXPECT_TRUE(spinUntil([settingsSheet] { return settingsSheet->isActiveWindow(); }, 2s)) << "the settings window's sheet has the keyboard";
 }
 
 TEST_F(AppDelegateTest, ClosingTheSettingsWindowMovesToThePanelExceptWhileQuitting) {

@@ -17,8 +17,17 @@ pid_t startChild(QByteArrayList arguments) {
     for (QByteArray &argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    // A process group of its own: a child stopped at its checkpoint must wait for this process's
+    // kill, and a stopped member of a group that becomes orphaned (the shell that started the
+    // tests ends) is sent a hang-up by the kernel instead.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int started = ::posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (started != 0) {
         ADD_FAILURE() << "could not start " << argv[0];
         return -1;
     }

@@ -6,6 +6,7 @@
 #include "ui/components/SheetHeading.h"
 #include "ui/components/SheetSurface.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QScreen>
@@ -74,13 +75,20 @@ SheetPresenter::~SheetPresenter() {
 
 void SheetPresenter::follow() {
     const SheetShowing &showing = m_model.sheetShowing();
-    if (!showing.route || showing.host != m_host) {
-        dismiss();
-        return;
-    }
-    if (m_sheet && m_shownInstance == showing.instance) return;
+    const bool shownHere = showing.route && showing.host == m_host;
+    if (shownHere && m_sheet && m_shownInstance == showing.instance) return;
+    // The keyboard stays with this window: a new sheet takes it from the window or from the sheet
+    // it replaces, and the window takes it back from a sheet that closes.
+    QWidget *active = QApplication::activeWindow();
+    const bool keyboardHere = active && m_window && (active == m_window->window() || active == m_sheet);
     dismiss();
-    present();
+    if (shownHere) present();
+    if (!keyboardHere) return;
+    if (m_sheet && m_sheet->isVisible()) {
+        m_sheet->activateWindow();
+    } else if (m_window && m_window->window()->isVisible()) {
+        m_window->window()->activateWindow();
+    }
 }
 
 void SheetPresenter::present() {
@@ -158,6 +166,15 @@ bool SheetPresenter::eventFilter(QObject *watched, QEvent *event) {
         case QEvent::Move:
         case QEvent::Resize:
             if (watched == top && m_sheet->isVisible()) place();
+            break;
+        // A sheet is part of its window: the window brought forward brings its sheet with it, in
+        // front of it, and the window made key gives the keyboard to its sheet (the window itself
+        // takes no input while the sheet shows).
+        case QEvent::ZOrderChange:
+            if (watched == top && m_sheet->isVisible()) m_sheet->raise();
+            break;
+        case QEvent::WindowActivate:
+            if (watched == top && m_sheet->isVisible()) m_sheet->activateWindow();
             break;
         default:
             break;

@@ -30,7 +30,8 @@ QWidget *standInRouteSheet(AppModel &model, const SheetRoute &route);
 // or "settings") and a route is set, the factory's content for that route as a window-modal sheet at
 // the top centre of the window (a sheet wider than the window overhangs it on both sides, kept on
 // the screen). Another showing (another route, or the route moved here from the other window)
-// replaces the sheet; the sheet hides and comes back with its window.
+// replaces the sheet; the sheet hides and comes back with its window, and stays in front of it when
+// the window is brought forward.
 //
 // A sheet closed from outside (Escape, the window manager) closes its showing in the model (which
 // clears sheetClosingBlocked), unless closing is blocked (an operation of the sheet in flight): then
