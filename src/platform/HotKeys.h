@@ -31,6 +31,8 @@ inline constexpr std::uint32_t kCommand = 256;
 inline constexpr std::uint32_t kShift = 512;
 inline constexpr std::uint32_t kOption = 2048;
 inline constexpr std::uint32_t kControl = 4096;
+// The modifiers a combination is told apart by; caps lock, function and keypad flags do not count.
+inline constexpr std::uint32_t kModifierMask = kCommand | kShift | kOption | kControl;
 
 } // namespace hotkey
 

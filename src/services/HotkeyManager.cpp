@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::uint32_t kSignature = fourCharCode("VNTM");
 
-// Only command, shift, option and control count; caps lock, function and keypad flags do not.
-constexpr std::uint32_t kModifierBits = hotkey::kCommand | hotkey::kShift | hotkey::kOption | hotkey::kControl;
-
 } // namespace
 
 HotkeyManager::HotkeyManager(HotKeys &hotKeys, QObject *parent) : QObject(parent), m_hotKeys(hotKeys) {
@@ -48,7 +45,7 @@ QStringList HotkeyManager::install(const std::map<QString, Hotkey> &keys, Action
             continue;
         }
         ++counter;
-        const auto registration = m_hotKeys.registerHotKey(hotkey.keyCode, hotkey.modifiers & kModifierBits, HotKeyID{kSignature, counter});
+        const auto registration = m_hotKeys.registerHotKey(hotkey.keyCode, hotkey.modifiers & hotkey::kModifierMask, HotKeyID{kSignature, counter});
         if (!registration.ok() || registration.value == 0) {
             const QString name = key == QLatin1String("panel") ? QStringLiteral("呼出面板") : key;
             messages.append(QStringLiteral("%1（%2）注册失败，可能已被其他应用占用").arg(name, hotkey.label));
@@ -66,11 +63,11 @@ QStringList HotkeyManager::install(const std::map<QString, Hotkey> &keys, Action
 
 bool HotkeyManager::handleLocal(const KeyStroke &event) {
     if (m_suspended || event.isRepeat) return false;
-    const std::uint32_t mask = event.modifiers & kModifierBits;
+    const std::uint32_t mask = event.modifiers & hotkey::kModifierMask;
     // The map is walked in ascending key order, so of two saved shortcuts with the same
     // combination the one whose key sorts first runs; which one wins is otherwise open.
     for (const auto &[key, hotkey] : m_savedKeys) {
-        if (reserved(hotkey) || hotkey.keyCode != event.keyCode || (hotkey.modifiers & kModifierBits) != mask) continue;
+        if (reserved(hotkey) || hotkey.keyCode != event.keyCode || (hotkey.modifiers & hotkey::kModifierMask) != mask) continue;
         // Copies: the action may install the shortcuts again, which replaces both.
         const QString matched = key;
         const std::optional<Action> saved = m_savedAction;

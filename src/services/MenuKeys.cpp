@@ -43,10 +43,6 @@ const std::array kMenuKeys{
 const std::array<QKeyCombination, 4> kKeptFree{Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_Space, Qt::CTRL | Qt::Key_F,
                                                Qt::CTRL | Qt::Key_K};
 
-// Only command, shift, option and control count; caps lock, function and keypad flags do not.
-constexpr std::uint32_t kModifierBits = platform::hotkey::kCommand | platform::hotkey::kShift | platform::hotkey::kOption |
-                                        platform::hotkey::kControl;
-
 // The reserved combinations as physical keys with their modifier masks.
 const std::vector<platform::KeyStroke> &reservedStrokes() {
     static const std::vector<platform::KeyStroke> strokes = [] {
@@ -78,7 +74,7 @@ const MenuKey *menuKeyFor(QKeyCombination key) {
 }
 
 bool isReservedCombination(std::uint32_t keyCode, std::uint32_t modifiers) {
-    const std::uint32_t mask = modifiers & kModifierBits;
+    const std::uint32_t mask = modifiers & platform::hotkey::kModifierMask;
     const auto &strokes = reservedStrokes();
     return std::any_of(strokes.begin(), strokes.end(),
                        [&](const platform::KeyStroke &stroke) { return stroke.keyCode == keyCode && stroke.modifiers == mask; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/panel/PanelView.h"
+
 #include <QRect>
 
 #include <optional>
@@ -10,9 +12,10 @@ namespace vantermoor {
 // Where the quick panel goes, in Qt's global coordinates (y grows downwards).
 namespace PanelPlacement {
 
-inline constexpr int kWidth = 400;
+// The panel's content is laid out for this width and, before it shows, for the tallest panel.
+inline constexpr int kWidth = ui::PanelView::panelWidth;
 inline constexpr double kMinimumHeight = 280;
-inline constexpr double kMaximumHeight = 700;
+inline constexpr double kMaximumHeight = ui::PanelView::tallestPanel;
 // Stands in for the visible frame when there is no screen at all.
 inline const QRect kNoScreen(0, 0, 1200, 850);
 

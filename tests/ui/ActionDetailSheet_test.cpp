@@ -213,7 +213,7 @@ TEST_F(ActionDetailSheetTest, EachKindShowsItsOwnBlockAndButtons) {
     // An action not offered yet: the note, and "完成" alone.
     const ActionDefinition pending(QStringLiteral("later"), QStringLiteral("以后"), QStringLiteral("sparkles"), QString(), QStringLiteral("稍后提供"),
                                    ActionDefinition::Kind::pending());
-    ActionDetailSheet sheet(*model, SheetRoute::detail(pending.id), pending);
+    ActionDetailSheet sheet(*model, pending);
     ASSERT_NE(sheet.pendingNote(), nullptr);
     EXPECT_EQ(sheet.pendingNote()->textLabel()->text(), QStringLiteral("这项功能尚未开放，将在验证设备能力和系统支持后提供。"));
     EXPECT_EQ(sheet.favoriteButton(), nullptr);

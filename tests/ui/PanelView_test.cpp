@@ -19,6 +19,7 @@
 #include "ui/tiles/ChoiceMenuButton.h"
 #include "ui/tiles/QuickActionOperation.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vantermoor;
@@ -298,6 +300,55 @@ TEST_F(PanelViewTest, TheGridKeepsItsWidthWhenTheContentScrolls) {
     ActionControl *right = panel->tiles().at(1);
     EXPECT_EQ(left->mapTo(panel.get(), QPoint(0, 0)).x(), 14);
     EXPECT_EQ(right->mapTo(panel.get(), QPoint(right->width(), 0)).x(), PanelView::panelWidth - 14);
+}
+
+TEST_F(PanelViewTest, TabVisitsTheScenesTheTilesInTheirOrderAndThenTheFooterHoweverLateEachWasMade) {
+    makeRead();
+    showPanel();
+    QApplication::setActiveWindow(panel.get());
+    // One round of Tab from the search field: the tiles in the order their controls are reached,
+    // each stop checked against the panel's order (scene buttons, tiles, footer).
+    const auto tabRound = [this] {
+        panel->search()->setFocus(Qt::TabFocusReason);
+        QWidget *start = QApplication::focusWidget();
+        QStringList visited;
+        bool footerReached = false;
+        for (int presses = 0; presses < 400; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *stop = QApplication::focusWidget();
+            if (stop == start) break;
+            if (panel->footerButtons().contains(stop)) footerReached = true;
+            if (panel->sceneButtons().contains(stop)) {
+                EXPECT_TRUE(visited.isEmpty() && !footerReached) << "a scene button after the tiles";
+            }
+            QWidget *inside = stop;
+            while (inside && !qobject_cast<ActionControl *>(inside)) inside = inside->parentWidget();
+            if (!inside) continue;
+            EXPECT_FALSE(footerReached) << "a tile's control after the footer";
+            const QString id = static_cast<ActionControl *>(inside)->action().id;
+            if (visited.isEmpty() || visited.last() != id) visited << id;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), start) << "the round comes back";
+        EXPECT_TRUE(footerReached);
+        return visited;
+    };
+
+    // All actions, their tiles made out of order: the last ones first, those between on the way back.
+    model->setPanelTab(kAllTab);
+    settleReports();
+    QScrollBar *bar = panel->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    bar->setValue(bar->maximum() / 2);
+    bar->setValue(0);
+    EXPECT_EQ(tabRound(), panel->listedIDs()) << "every tile, made as the round reaches it, in its order";
+
+    // The favourites under scene buttons made again after their tiles.
+    model->setPanelTab(kFavoritesTab);
+    settleReports();
+    prefer([](Preferences &preferences) { std::reverse(preferences.scenes.begin(), preferences.scenes.end()); });
+    settleReports();
+    ASSERT_TRUE(panel->sceneStrip()->isVisible());
+    EXPECT_EQ(tabRound(), panel->listedIDs());
 }
 
 TEST_F(PanelViewTest, OnlyTheTilesWhosePlacesComeIntoViewAreMade) {

@@ -105,21 +105,25 @@ TEST_F(SheetOperationTest, TheBusyIdAndTheBlockLastFromTheCallToTheEndOfTheWorkO
 }
 
 TEST_F(SheetOperationTest, AFailureGoesToTheSheetsLineWhileItIsThereAndOnceItHasGoneToTheBannerUnlessDropped) {
+    // A closed sheet is deleted later: until then it lingers, and still counts as gone.
+    enum class Goes { stays, closed, deleted };
     struct Case {
         const char *name;
-        bool sheetGoes;
+        Goes goes;
         bool ownLine;          // the sheet has a line of its own
         bool reportsWhenGone;
         QString line;
         QString banner;
     };
     const QString sentence = QStringLiteral("操作未完成");
-    for (const Case &c : {Case{"in the sheet's line", false, true, true, sentence, QString()},
-                          Case{"a sheet without a line of its own", false, false, true, QString(), sentence},
-                          Case{"the sheet gone", true, true, true, QString(), sentence},
-                          Case{"the sheet gone, a read nobody waits for", true, true, false, QString(), QString()}}) {
+    for (const Case &c : {Case{"in the sheet's line", Goes::stays, true, true, sentence, QString()},
+                          Case{"a sheet without a line of its own", Goes::stays, false, true, QString(), sentence},
+                          Case{"the sheet gone", Goes::deleted, true, true, QString(), sentence},
+                          Case{"the sheet closed, not yet deleted", Goes::closed, true, true, QString(), sentence},
+                          Case{"the sheet gone, a read nobody waits for", Goes::deleted, true, false, QString(), QString()}}) {
         SCOPED_TRACE(c.name);
         model->setBanner(QString());
+        if (!model->sheet()) model->present(SheetRoute::trash());
         auto sheet = std::make_unique<Sheet>(*model);
         HeldWork work;
         SheetOutcome<int> outcome = sheet->outcome();
@@ -127,7 +131,8 @@ TEST_F(SheetOperationTest, AFailureGoesToTheSheetsLineWhileItIsThereAndOnceItHas
         bool succeeded = false;
         outcome.succeeded = [&succeeded](AppModel &, const int &) { succeeded = true; };
         runSheetOperation(*model, *sheet->window, sheet->bar, SheetWork{QString(), true, c.reportsWhenGone}, work.task(), std::move(outcome));
-        if (c.sheetGoes) sheet.reset();
+        if (c.goes == Goes::deleted) sheet.reset();
+        if (c.goes == Goes::closed) model->closeSheet(sheet->bar->instance());
         work.fail(sentence);
         ASSERT_TRUE(settled());
         EXPECT_FALSE(succeeded);
@@ -135,10 +140,28 @@ TEST_F(SheetOperationTest, AFailureGoesToTheSheetsLineWhileItIsThereAndOnceItHas
         EXPECT_FALSE(model->sheetClosingBlocked());
         if (sheet) {
             EXPECT_EQ(sheet->line, c.line);
-            EXPECT_EQ(sheet->ended, 1);
+            EXPECT_EQ(sheet->ended, c.goes == Goes::stays ? 1 : 0);
             EXPECT_FALSE(sheet->bar->isBlocked());
         }
     }
+}
+
+TEST_F(SheetOperationTest, ASuccessAfterItsSheetClosedTellsTheModelButNotTheLingeringSheet) {
+    Sheet sheet(*model);
+    HeldWork work;
+    int told = 0;
+    SheetOutcome<int> outcome = sheet.outcome();
+    outcome.succeeded = [&told](AppModel &, const int &value) { told = value; };
+    runSheetOperation(*model, *sheet.window, sheet.bar, SheetWork{QStringLiteral("trash"), true}, work.task(), std::move(outcome));
+    model->closeSheet(sheet.bar->instance());
+    model->present(SheetRoute::help());
+    work.succeed(2);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(told, 2);
+    EXPECT_FALSE(sheet.shown);
+    EXPECT_EQ(sheet.ended, 0);
+    EXPECT_FALSE(model->busy().contains(QStringLiteral("trash")));
+    EXPECT_EQ(model->sheet(), SheetRoute::help()) << "the newer sheet untouched";
 }
 
 TEST_F(SheetOperationTest, WorkEndingAfterTheModelHasGoneReachesNeitherTheModelNorTheSheet) {

@@ -147,10 +147,7 @@ LimitedText::Layout CheckBox::labelLayout() const {
     return LimitedText::oneLine(m_label, labelFont(), std::max<qreal>(0, width() - textLeft()) + 0.5);
 }
 
-void CheckBox::offerWholeLabel() {
-    const QString tip = labelLayout().cut ? m_label : QString();
-    if (tip != toolTip()) setToolTip(tip);
-}
+void CheckBox::offerWholeLabel() { LimitedText::offerWhole(*this, m_label, labelLayout().cut); }
 
 void CheckBox::paintEvent(QPaintEvent *) {
     QPainter painter(this);

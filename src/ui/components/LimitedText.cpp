@@ -124,10 +124,12 @@ QStringList LimitedText::shownLines() const { return layout(m_text, font(), widt
 
 bool LimitedText::isCut() const { return layout(m_text, font(), width(), m_maxLines, m_minimumScale).cut; }
 
-void LimitedText::offerWholeText() {
-    const QString tip = isCut() ? m_text : QString();
-    if (tip != toolTip()) setToolTip(tip);
+void LimitedText::offerWhole(QWidget &widget, const QString &text, bool cut) {
+    const QString tip = cut ? text : QString();
+    if (tip != widget.toolTip()) widget.setToolTip(tip);
 }
+
+void LimitedText::offerWholeText() { offerWhole(*this, m_text, isCut()); }
 
 int LimitedText::heightForWidth(int width) const {
     return m_heights.height(width, [this](int wide) {

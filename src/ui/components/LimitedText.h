@@ -48,6 +48,8 @@ public:
     // The text on one line of `width`, cut short with an ellipsis when it needs more: how a
     // self-drawn control shows a name.
     static Layout oneLine(const QString &text, const QFont &font, qreal width) { return layout(text, font, width, 1); }
+    // A text shown cut offers itself whole as the widget's tool tip; one shown whole offers none.
+    static void offerWhole(QWidget &widget, const QString &text, bool cut);
 
     // The lines shown at the current width.
     QStringList shownLines() const;

@@ -52,8 +52,7 @@ void SymbolLabelButton::resizeEvent(QResizeEvent *event) {
 }
 
 void SymbolLabelButton::offerWholeTitle() {
-    const QString tip = LimitedText::oneLine(m_title, labelFont(), titleRoom(width())).cut ? m_title : QString();
-    if (tip != toolTip()) setToolTip(tip);
+    LimitedText::offerWhole(*this, m_title, LimitedText::oneLine(m_title, labelFont(), titleRoom(width())).cut);
 }
 
 QSize SymbolLabelButton::sizeHint() const {

@@ -38,6 +38,11 @@ namespace vantermoor::ui {
 
 namespace {
 
+// The scrolling content's margin, and the spacing between list rows and between grid cards.
+constexpr int kContentMargin = 14;
+constexpr int kRowSpacing = 6;
+constexpr int kCardSpacing = 8;
+
 // The height `widget` takes at `width`: none while hidden, else what its layout asks for there.
 int heightAt(const QWidget *widget, int width) {
     if (widget->isHidden()) return 0;
@@ -133,7 +138,7 @@ QWidget *PanelView::makeContent() {
     m_content = new QWidget();
     m_content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(m_content);
-    column->setContentsMargins(14, 14, 14, 14);
+    column->setContentsMargins(kContentMargin, kContentMargin, kContentMargin, kContentMargin);
     column->setSpacing(12);
 
     m_sceneStatus = new SceneStatus(m_model, 12);
@@ -277,13 +282,13 @@ void PanelView::followTiles() {
     if (list) {
         auto *rows = new QVBoxLayout(m_tileBox);
         rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(6);
+        rows->setSpacing(kRowSpacing);
         for (const QString &id : order) rows->addWidget(m_places.value(id));
     } else {
         auto *grid = new QGridLayout(m_tileBox);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(8);
-        grid->setVerticalSpacing(8);
+        grid->setHorizontalSpacing(kCardSpacing);
+        grid->setVerticalSpacing(kCardSpacing);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
         grid->setColumnMinimumWidth(0, 10);
@@ -310,9 +315,9 @@ void PanelView::makeTilesInView() {
     // The rows are reckoned as the layout stacks them, from the tiles made and the blanks' least
     // height, so a layout not yet carried out places nothing wrongly.
     const int columns = m_listLayout ? 1 : 2;
-    const int spacing = m_listLayout ? 6 : 8;
+    const int spacing = m_listLayout ? kRowSpacing : kCardSpacing;
     const int least = m_listLayout ? ActionControl::rowMinimumHeight : ActionControl::cardMinimumHeight;
-    const int cellWidth = (panelWidth - 2 * 14 - (columns - 1) * spacing) / columns;
+    const int cellWidth = (panelWidth - 2 * kContentMargin - (columns - 1) * spacing) / columns;
     const auto count = static_cast<qsizetype>(m_listed.size());
     int top = 0;
     for (qsizetype first = 0; first < count && top < seen.bottom() + 1; first += columns) {
@@ -339,6 +344,35 @@ void PanelView::makeTilesInView() {
             tile->show();
         }
     }
+}
+
+bool PanelView::focusNextPrevChild(bool next) {
+    orderKeyboardRound();
+    return QWidget::focusNextPrevChild(next);
+}
+
+void PanelView::orderKeyboardRound() {
+    // A widget joins the keyboard's round at its end when it is made, and the panel makes its
+    // tiles as they come into view and its scene buttons and scene-action controls as they
+    // change: before Tab moves on, the round is put back in the panel's own order, top to bottom,
+    // the tiles in their listed order.
+    const auto controlsOf = [](const QWidget *part) {
+        QList<QWidget *> controls;
+        for (QWidget *widget : part->findChildren<QWidget *>()) {
+            if (!widget->isWindow() && (widget->focusPolicy() & Qt::TabFocus)) controls.append(widget);
+        }
+        return controls;
+    };
+    QList<QWidget *> round = controlsOf(m_header);
+    round += controlsOf(m_sceneStatus);
+    round += controlsOf(m_strip);
+    for (const ActionDefinition &action : m_listed) {
+        if (ActionControl *tile = m_tiles.value(action.id)) round += controlsOf(tile);
+    }
+    round += controlsOf(m_emptyBox);
+    round += controlsOf(m_feedback);
+    round += controlsOf(m_footer);
+    for (qsizetype index = 1; index < round.size(); ++index) QWidget::setTabOrder(round.at(index - 1), round.at(index));
 }
 
 void PanelView::followStrip() {

@@ -101,6 +101,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *makeHeader();
@@ -112,6 +113,8 @@ private:
     void followTiles();
     // Makes the tiles whose places lie in the scroll area's view.
     void makeTilesInView();
+    // Puts the panel's controls in the keyboard's round in their order on the panel.
+    void orderKeyboardRound();
     void followStrip();
     void followActivity();
     void followShortcut();

@@ -32,10 +32,10 @@ QString routeActionID(const SheetRoute &route) { return route.payload().value_or
 } // namespace
 
 ActionDetailSheet::ActionDetailSheet(AppModel &model, SheetRoute route, QWidget *parent)
-    : ActionDetailSheet(model, route, AppModel::definition(routeActionID(route)), parent) {}
+    : ActionDetailSheet(model, AppModel::definition(routeActionID(route)), parent) {}
 
-ActionDetailSheet::ActionDetailSheet(AppModel &model, SheetRoute route, std::optional<ActionDefinition> action, QWidget *parent)
-    : QWidget(parent), m_model(model), m_route(std::move(route)), m_action(std::move(action)) {
+ActionDetailSheet::ActionDetailSheet(AppModel &model, std::optional<ActionDefinition> action, QWidget *parent)
+    : QWidget(parent), m_model(model), m_action(std::move(action)) {
     QVBoxLayout *column = sheetColumn(this);
     if (m_action && m_action->id == QLatin1String("awake")) {
         m_awake = new AwakeDetailSheet(model, kAwakeDurations);

@@ -39,7 +39,7 @@ class ActionDetailSheet : public QWidget {
 public:
     ActionDetailSheet(AppModel &model, SheetRoute route, QWidget *parent = nullptr);
     // The sheet of `action` (none: an id the catalogue does not have).
-    ActionDetailSheet(AppModel &model, SheetRoute route, std::optional<ActionDefinition> action, QWidget *parent = nullptr);
+    ActionDetailSheet(AppModel &model, std::optional<ActionDefinition> action, QWidget *parent = nullptr);
 
     // Present for the keep-awake action only.
     AwakeDetailSheet *awakeSheet() const { return m_awake; }
@@ -69,7 +69,6 @@ private:
     void updateInstallTitle();
 
     AppModel &m_model;
-    SheetRoute m_route;
     std::optional<ActionDefinition> m_action;
     bool m_appeared = false;
 

@@ -161,7 +161,7 @@ void CacheCleanupSheet::scan() {
         m_scanning = false;
         showItems();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{QString(), false, false}, m_model.cleanup().scanCaches(), std::move(outcome));
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = false, .reportsWhenGone = false}, m_model.cleanup().scanCaches(), std::move(outcome));
 }
 
 void CacheCleanupSheet::setTicked(const QString &id, bool ticked) {
@@ -185,8 +185,6 @@ void CacheCleanupSheet::move() {
     m_moving = true;
     m_error->setMessage(QString());
     updateState();
-    // The candidates of the last scan as ticked now, with the device and file number they were
-    // scanned with, so that the service can tell a folder replaced since.
     SheetOutcome<int> outcome;
     outcome.succeeded = [](AppModel &model, const int &moved) { model.notify(QStringLiteral("已将 %1 项缓存移到废纸篓").arg(moved)); };
     outcome.shown = [this](int) {
@@ -202,8 +200,10 @@ void CacheCleanupSheet::move() {
         m_moving = false;
         updateState();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{QStringLiteral("xcode"), true}, m_model.cleanup().moveCachesToTrash(selectedItems()),
-                      std::move(outcome));
+    // The candidates of the last scan as ticked now, with the device and file number they were
+    // scanned with, so that the service can tell a folder replaced since.
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QStringLiteral("xcode"), .blocksClosing = true, .reportsWhenGone = true},
+                      m_model.cleanup().moveCachesToTrash(selectedItems()), std::move(outcome));
 }
 
 void CacheCleanupSheet::showItems() {

@@ -3,9 +3,7 @@
 #include "app/model/SheetRoute.h"
 #include "core/CacheCatalog.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 

@@ -76,8 +76,7 @@ void OutputRow::resizeEvent(QResizeEvent *event) {
 }
 
 void OutputRow::offerWholeName() {
-    const QString tip = LimitedText::oneLine(m_device.name, font(), nameRect(rect()).width()).cut ? m_device.name : QString();
-    if (tip != toolTip()) setToolTip(tip);
+    LimitedText::offerWhole(*this, m_device.name, LimitedText::oneLine(m_device.name, font(), nameRect(rect()).width()).cut);
 }
 
 void OutputRow::paintEvent(QPaintEvent *) {

@@ -3,9 +3,7 @@
 #include "app/model/SheetRoute.h"
 #include "services/PowerService.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>

@@ -125,8 +125,8 @@ SceneOptionRow::SceneOptionRow(const ActionDefinition &action, QWidget *parent) 
 
 // MARK: Editor
 
-SceneEditor::SceneEditor(AppModel &model, SheetRoute route, QWidget *parent) : QWidget(parent), m_model(model), m_route(std::move(route)) {
-    if (const std::optional<QString> id = m_route.payload()) {
+SceneEditor::SceneEditor(AppModel &model, SheetRoute route, QWidget *parent) : QWidget(parent), m_model(model) {
+    if (const std::optional<QString> id = route.payload()) {
         const std::vector<SceneDefinition> &scenes = model.preferences().scenes;
         const auto found = std::find_if(scenes.begin(), scenes.end(), [&](const SceneDefinition &scene) { return scene.id == *id; });
         if (found != scenes.end()) m_existing = *found;

@@ -4,10 +4,8 @@
 #include "core/Catalog.h"
 #include "core/Models.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -136,7 +134,6 @@ private:
     void updateState();
 
     AppModel &m_model;
-    SheetRoute m_route;
     std::optional<SceneDefinition> m_existing;
     // The id of a new scene: an upper-case UUID.
     QString m_newID;

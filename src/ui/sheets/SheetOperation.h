@@ -39,7 +39,8 @@ template <typename T>
 using SheetResult = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 // How an operation ends, in this order. Only `succeeded` and `afterwards` run once the sheet has
-// gone; the others run only while it is still there, so none of them reaches a closed sheet.
+// gone; the others run only while it is still there (its showing still the model's, the widget
+// not deleted), so none of them reaches a closed sheet.
 template <typename Result>
 struct SheetOutcome {
     // A success, whatever became of the sheet: what the model is told (a toast, the sheet closed
@@ -88,10 +89,12 @@ private:
 };
 
 template <typename T>
-QCoro::Task<> sheetOperation(QPointer<AppModel> model, QPointer<QWidget> sheet, QPointer<SheetActions> actions, SheetWork work,
+QCoro::Task<> sheetOperation(QPointer<AppModel> model, QPointer<QWidget> sheet, quint64 showing, QPointer<SheetActions> actions, SheetWork work,
                              QCoro::Task<T> operation, SheetOutcome<SheetResult<T>> outcome) {
     const bool reportsWhenGone = work.reportsWhenGone;
     SheetWorkHold hold(*model, actions, std::move(work));
+    // A closed sheet lingers until it is deleted later: it counts as gone once its showing ended.
+    const auto there = [&] { return sheet && model && model->sheetInstance() == showing; };
     std::optional<SheetResult<T>> result;
     QString failure;
     try {
@@ -108,7 +111,7 @@ QCoro::Task<> sheetOperation(QPointer<AppModel> model, QPointer<QWidget> sheet, 
     if (!model) co_return;
     if (result) {
         if (outcome.succeeded) outcome.succeeded(*model, *result);
-        if (sheet && outcome.shown) outcome.shown(std::move(*result));
+        if (there() && outcome.shown) outcome.shown(std::move(*result));
         if (outcome.afterwards) {
             QCoro::Task<> next = outcome.afterwards(*model);
             std::optional<QString> later;
@@ -120,12 +123,12 @@ QCoro::Task<> sheetOperation(QPointer<AppModel> model, QPointer<QWidget> sheet, 
             if (!model) co_return;
             if (later) model->setBanner(*later);
         }
-    } else if (sheet && outcome.failed) {
+    } else if (there() && outcome.failed) {
         outcome.failed(failure);
-    } else if (sheet || reportsWhenGone) {
+    } else if (there() || reportsWhenGone) {
         model->setBanner(failure);
     }
-    if (sheet && outcome.ended) outcome.ended();
+    if (there() && outcome.ended) outcome.ended();
     hold.release();
 }
 
@@ -138,7 +141,9 @@ QCoro::Task<> sheetOperation(QPointer<AppModel> model, QPointer<QWidget> sheet, 
 template <typename T>
 void runSheetOperation(AppModel &model, QWidget &sheet, SheetActions *actions, SheetWork work, QCoro::Task<T> operation,
                        SheetOutcome<SheetResult<T>> outcome) {
-    runModelTask(model, detail::sheetOperation<T>(QPointer<AppModel>(&model), QPointer<QWidget>(&sheet), QPointer<SheetActions>(actions),
+    // The sheet's showing: its bar's, or the one on show while a sheet without a bar starts work.
+    const quint64 showing = actions ? actions->instance() : model.sheetInstance();
+    runModelTask(model, detail::sheetOperation<T>(QPointer<AppModel>(&model), QPointer<QWidget>(&sheet), showing, QPointer<SheetActions>(actions),
                                                   std::move(work), std::move(operation), std::move(outcome)));
 }
 

@@ -69,7 +69,7 @@ void TrashSheet::empty() {
         m_working = false;
         updateState();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{QStringLiteral("trash"), true}, m_model.cleanup().emptyTrash(m_timeout),
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QStringLiteral("trash"), .blocksClosing = true, .reportsWhenGone = true}, m_model.cleanup().emptyTrash(m_timeout),
                       std::move(outcome));
 }
 

@@ -3,8 +3,6 @@
 #include "app/model/SheetRoute.h"
 #include "services/CleanupService.h"
 
-#include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
 class QPushButton;

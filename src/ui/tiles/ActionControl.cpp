@@ -76,7 +76,7 @@ void ActionControl::follow() {
     setSelected(on);
     if (m_caption) {
         // Waits with the name above it, and fades as the name does.
-        const bool waiting = m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model);
+        const bool waiting = actionWaits(m_model, m_action.id);
         m_caption->setText(m_model.actionStatus(m_action));
         m_caption->setTone(on ? Tone::accent : Tone::secondary, waiting ? disabledButtonOpacity : 1.0);
         m_caption->setEnabled(!waiting);

@@ -79,7 +79,7 @@ void QuickActionLabel::follow() {
     setFocusPolicy(m_interactive ? Qt::TabFocus : Qt::NoFocus);
     // Waits, and fades, with the rest of its tile also where it is no button; meanwhile the
     // pointer reaches the tile beneath it, whose secondary click still offers the details.
-    const bool waiting = m_model.busy().contains(m_action.id) || sceneActivityHoldsControls(m_model);
+    const bool waiting = actionWaits(m_model, m_action.id);
     setEnabled(!waiting);
     setAttribute(Qt::WA_TransparentForMouseEvents, waiting);
     // Named after what a click does.

@@ -19,4 +19,6 @@ void followSceneActivity(AppModel &model, QObject *context, const std::function<
 
 bool sceneActivityHoldsControls(const AppModel &model) { return model.engine().busy() || model.sceneStarting(); }
 
+bool actionWaits(const AppModel &model, const QString &actionID) { return model.busy().contains(actionID) || sceneActivityHoldsControls(model); }
+
 } // namespace vantermoor::ui

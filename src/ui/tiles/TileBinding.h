@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -22,5 +23,8 @@ void followSceneActivity(AppModel &model, QObject *context, const std::function<
 // Controls that write a setting or run an action wait while the scene engine works or a scene
 // starts: the model would refuse them then.
 bool sceneActivityHoldsControls(const AppModel &model);
+
+// A tile waits as a whole while its own action runs or the scene activity holds the controls.
+bool actionWaits(const AppModel &model, const QString &actionID);
 
 } // namespace vantermoor::ui
