@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace vantermoor;
 using namespace vantermoor::testing;
@@ -79,15 +80,21 @@ protected:
         model->present(SheetRoute::trash());
     }
     bool settled() { return spinUntil([] { return runningModelTasks() == 0; }); }
+
+    // Starts the emptying of the Trash in `sheet` (the busy id "trash", the bar blocked), its
+    // success told in `told`.
+    void emptyTrash(Sheet &sheet, HeldWork &work) {
+        SheetOutcome<int> outcome = sheet.outcome();
+        outcome.succeeded = [this](AppModel &, const int &value) { told = value; };
+        runSheetOperation(*model, *sheet.window, sheet.bar, SheetWork{QStringLiteral("trash"), true}, work.task(), std::move(outcome));
+    }
+    std::optional<int> told;
 };
 
 TEST_F(SheetOperationTest, TheBusyIdAndTheBlockLastFromTheCallToTheEndOfTheWorkOnTheScreenOrNot) {
     Sheet sheet(*model);
     HeldWork work;
-    int told = 0;
-    SheetOutcome<int> outcome = sheet.outcome();
-    outcome.succeeded = [&told](AppModel &, const int &value) { told = value; };
-    runSheetOperation(*model, *sheet.window, sheet.bar, SheetWork{QStringLiteral("trash"), true}, work.task(), std::move(outcome));
+    emptyTrash(sheet, work);
     EXPECT_TRUE(model->busy().contains(QStringLiteral("trash"))) << "taken within the call";
     EXPECT_TRUE(sheet.bar->isBlocked());
     EXPECT_TRUE(model->sheetClosingBlocked());
@@ -149,10 +156,7 @@ TEST_F(SheetOperationTest, AFailureGoesToTheSheetsLineWhileItIsThereAndOnceItHas
 TEST_F(SheetOperationTest, ASuccessAfterItsSheetClosedTellsTheModelButNotTheLingeringSheet) {
     Sheet sheet(*model);
     HeldWork work;
-    int told = 0;
-    SheetOutcome<int> outcome = sheet.outcome();
-    outcome.succeeded = [&told](AppModel &, const int &value) { told = value; };
-    runSheetOperation(*model, *sheet.window, sheet.bar, SheetWork{QStringLiteral("trash"), true}, work.task(), std::move(outcome));
+    emptyTrash(sheet, work);
     model->closeSheet(sheet.bar->instance());
     model->present(SheetRoute::help());
     work.succeed(2);
