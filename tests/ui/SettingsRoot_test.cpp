@@ -8,10 +8,13 @@
 #include "ui/components/ApplicationIcon.h"
 #include "ui/components/FeedbackBar.h"
 #include "ui/components/OverlayScrollArea.h"
+#include "ui/settings/ActionLibrarySection.h"
+#include "ui/settings/FavoriteManagementItem.h"
 #include "ui/settings/SettingsRoot.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/style/ButtonStyles.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -218,6 +221,46 @@ TEST_F(SettingsRootTest, ItsMeasuresSidebarAndTheButtonsItsPagesMakeLater) {
     auto *later = new QPushButton(QStringLiteral("以后"), root->page());
     later->show();
     EXPECT_EQ(later->style(), RoundedActionButtonStyle::shared(false));
+}
+
+TEST_F(SettingsRootTest, TabVisitsTheFavouritesBeforeTheLibraryAfterTheFavouritesWereMadeAgain) {
+    makeRead();
+    showRoot();
+    // A favourite added: the favourites are made again, after the library's rows.
+    Preferences preferences = model->preferences();
+    preferences.favorites.prepend(QStringLiteral("lock"));
+    model->setPreferences(preferences);
+    settle();
+    ASSERT_FALSE(root->page()->findChildren<FavoriteManagementItem *>().isEmpty());
+
+    const auto inside = [](QWidget *widget, auto *kind) {
+        for (; widget; widget = widget->parentWidget()) {
+            if (qobject_cast<decltype(kind)>(widget)) return true;
+        }
+        return false;
+    };
+    // One round of Tab, from wherever the first press lands.
+    QApplication::setActiveWindow(root.get());
+    list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *start = QApplication::focusWidget();
+    bool libraryReached = false;
+    bool sidebarReached = false;
+    int favourites = 0;
+    for (int presses = 0; presses < 400; ++presses) {
+        if (QApplication::focusWidget() == list()) sidebarReached = true;
+        if (inside(QApplication::focusWidget(), static_cast<ActionLibrarySection *>(nullptr))) libraryReached = true;
+        if (inside(QApplication::focusWidget(), static_cast<FavoriteManagementItem *>(nullptr))) {
+            ++favourites;
+            EXPECT_FALSE(libraryReached) << "a favourite's control after the library";
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start) break;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), start) << "the round comes back";
+    EXPECT_GT(favourites, 0);
+    EXPECT_TRUE(libraryReached);
+    EXPECT_TRUE(sidebarReached) << "the round goes through the whole window";
 }
 
 } // namespace

@@ -69,6 +69,9 @@ SearchInput::SearchInput(const QString &prompt, std::optional<Qt::Key> command, 
     m_field->setAutoFillBackground(false);
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1, Qt::AlignVCenter);
+    // The field takes the focus given to the input, and the input stands for it in the keyboard's
+    // round, so that the round can be ordered with it in place (NoFocus widgets cannot be moved).
+    setFocusPolicy(m_field->focusPolicy());
     setFocusProxy(m_field);
 
     m_clear = new ClearButton();

@@ -5,6 +5,7 @@
 #include "ui/components/Divider.h"
 #include "ui/components/FeedbackBar.h"
 #include "ui/components/IconButton.h"
+#include "ui/components/KeyboardRound.h"
 #include "ui/components/LinkButton.h"
 #include "ui/components/OverlayScrollArea.h"
 #include "ui/components/SearchInput.h"
@@ -347,32 +348,9 @@ void PanelView::makeTilesInView() {
 }
 
 bool PanelView::focusNextPrevChild(bool next) {
-    orderKeyboardRound();
+    // Tiles, scene buttons and scene-action controls are made after the panel was built.
+    orderKeyboardRound(*this);
     return QWidget::focusNextPrevChild(next);
-}
-
-void PanelView::orderKeyboardRound() {
-    // A widget joins the keyboard's round at its end when it is made, and the panel makes its
-    // tiles as they come into view and its scene buttons and scene-action controls as they
-    // change: before Tab moves on, the round is put back in the panel's own order, top to bottom,
-    // the tiles in their listed order.
-    const auto controlsOf = [](const QWidget *part) {
-        QList<QWidget *> controls;
-        for (QWidget *widget : part->findChildren<QWidget *>()) {
-            if (!widget->isWindow() && (widget->focusPolicy() & Qt::TabFocus)) controls.append(widget);
-        }
-        return controls;
-    };
-    QList<QWidget *> round = controlsOf(m_header);
-    round += controlsOf(m_sceneStatus);
-    round += controlsOf(m_strip);
-    for (const ActionDefinition &action : m_listed) {
-        if (ActionControl *tile = m_tiles.value(action.id)) round += controlsOf(tile);
-    }
-    round += controlsOf(m_emptyBox);
-    round += controlsOf(m_feedback);
-    round += controlsOf(m_footer);
-    for (qsizetype index = 1; index < round.size(); ++index) QWidget::setTabOrder(round.at(index - 1), round.at(index));
 }
 
 void PanelView::followStrip() {

@@ -113,8 +113,6 @@ private:
     void followTiles();
     // Makes the tiles whose places lie in the scroll area's view.
     void makeTilesInView();
-    // Puts the panel's controls in the keyboard's round in their order on the panel.
-    void orderKeyboardRound();
     void followStrip();
     void followActivity();
     void followShortcut();

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "ui/components/FeedbackBar.h"
+#include "ui/components/KeyboardRound.h"
 #include "ui/components/OverlayScrollArea.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/style/ButtonStyles.h"
@@ -172,6 +173,13 @@ void SettingsRoot::showEvent(QShowEvent *event) {
     reportTitle();
     // The page list takes the keyboard's focus when nothing in the window has it.
     if (!window()->focusWidget()) m_sidebar->list()->setFocus(Qt::OtherFocusReason);
+}
+
+bool SettingsRoot::focusNextPrevChild(bool next) {
+    // Pages are made when first chosen, and they make parts of themselves again as the model
+    // changes (the favourites, the shortcut rows, the scene cards).
+    orderKeyboardRound(*this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void SettingsRoot::paintEvent(QPaintEvent *) {
