@@ -21,15 +21,22 @@ namespace screenshots {
 
 namespace {
 
+// The simulated Mac takes the appearance being drawn, so that its menu bar and the application's
+// menus follow it; whether that appearance is dark.
+bool takeDrawnAppearance(platform::sim::SimHost &host) {
+    const bool dark = QuickStyle::appearance(QApplication::palette()) == Appearance::dark;
+    host.setPreference(platform::kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle"),
+                       dark ? std::optional(platform::PreferenceValue::string(QStringLiteral("Dark"))) : std::nullopt);
+    return dark;
+}
+
 // The pictures of the status buttons and the status menu, with the items and the delegate they
 // were taken from.
 class StatusStage : public Gallery {
 public:
     explicit StatusStage(SimulatedMac &mac) : m_host(mac.host()) {
         // The menu bar and the menu in the appearance being drawn.
-        const bool dark = QuickStyle::appearance(QApplication::palette()) == Appearance::dark;
-        m_host.setPreference(platform::kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle"),
-                             dark ? std::optional(platform::PreferenceValue::string(QStringLiteral("Dark"))) : std::nullopt);
+        takeDrawnAppearance(m_host);
         m_delegate = std::make_unique<AppDelegate>(m_host, AppDelegateOptions{});
 
         const QImage product = AppDelegate::statusImage(m_host.bundle());
@@ -119,9 +126,7 @@ private:
 class StatusMenuStage : public Gallery {
 public:
     explicit StatusMenuStage(SimulatedMac &mac) : m_host(mac.host()) {
-        const bool dark = QuickStyle::appearance(QApplication::palette()) == Appearance::dark;
-        m_host.setPreference(platform::kAnyApplicationDomain, QStringLiteral("AppleInterfaceStyle"),
-                             dark ? std::optional(platform::PreferenceValue::string(QStringLiteral("Dark"))) : std::nullopt);
+        const bool dark = takeDrawnAppearance(m_host);
         m_delegate = std::make_unique<AppDelegate>(m_host, AppDelegateOptions{});
         m_item = m_host.statusBar().addItem(platform::statusitem::kSquareLength);
         const QString name = QStringLiteral("screenshot-status-menu-%1").arg(s_stages++);

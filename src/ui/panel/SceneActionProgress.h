@@ -17,10 +17,11 @@ class LimitedText;
 class QuickActionOperation;
 
 // The running scene's interactive actions, one at a time ("scene-interactive-progress"): the
-// scene's name and the counter "<n> / <total>" (in digits of equal advance), the current action with its own live control (the
-// same as its tile's, disabled while screen cleaning runs), what the scene expects of it, and
-// "取消后续" and "下一项" (or "完成操作列表" on the last), both waiting while anything else is in
-// progress or a sheet is open. Shown only while the queue has a current action of the catalogue.
+// scene's name and the counter "<n> / <total>" (in digits of equal advance), the current action
+// with its own live control (the same as its tile's, disabled while screen cleaning runs), what
+// the scene expects of it, and "取消后续" and "下一项" (or "完成操作列表" on the last), both
+// waiting while anything else is in progress or a sheet is open. Shown only while the queue has a
+// current action of the catalogue.
 //
 // `SceneStatus` holds it and tells it to follow the model; it follows nothing on its own.
 class SceneActionProgress : public QWidget {

@@ -161,7 +161,8 @@ void CacheCleanupSheet::scan() {
         m_scanning = false;
         showItems();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = false, .reportsWhenGone = false}, m_model.cleanup().scanCaches(), std::move(outcome));
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = false, .reportsWhenGone = false},
+                      m_model.cleanup().scanCaches(), std::move(outcome));
 }
 
 void CacheCleanupSheet::setTicked(const QString &id, bool ticked) {

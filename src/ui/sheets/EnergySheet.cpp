@@ -146,7 +146,8 @@ void EnergySheet::load(bool resetSelection) {
         m_reading = false;
         showSnapshot();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = false, .reportsWhenGone = false}, m_model.gateway().power().snapshot(true), std::move(outcome));
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = false, .reportsWhenGone = false},
+                      m_model.gateway().power().snapshot(true), std::move(outcome));
 }
 
 void EnergySheet::received(PowerSnapshot snapshot, bool resetSelection) {
@@ -206,7 +207,8 @@ void EnergySheet::apply() {
         m_working = false;
         updateState();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = true, .reportsWhenGone = true}, m_model.applyEnergy(mode, source), std::move(outcome));
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QString(), .blocksClosing = true, .reportsWhenGone = true},
+                      m_model.applyEnergy(mode, source), std::move(outcome));
 }
 
 void EnergySheet::showSnapshot() {

@@ -69,8 +69,8 @@ void TrashSheet::empty() {
         m_working = false;
         updateState();
     };
-    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QStringLiteral("trash"), .blocksClosing = true, .reportsWhenGone = true}, m_model.cleanup().emptyTrash(m_timeout),
-                      std::move(outcome));
+    runSheetOperation(m_model, *this, m_actions, SheetWork{.busyID = QStringLiteral("trash"), .blocksClosing = true, .reportsWhenGone = true},
+                      m_model.cleanup().emptyTrash(m_timeout), std::move(outcome));
 }
 
 void TrashSheet::updateState() {

@@ -57,9 +57,9 @@ std::vector<MenuEntry> choiceEntries(AppModel &model, ActionChoice choice);
 // use, the recommended modes of each display, the removable volumes to eject one at a time, or the
 // two music applications. Every menu but the music menu ends with a divider and the entry that
 // opens the choice's sheet. The resolution menu holds a section per display, under the display's
-// name, the sections parted by dividers. Headings and messages are inert entries; the entry for what is in
-// effect now carries the check mark. Names from the system are shown verbatim. Only the music
-// menu asks the host something: whether each application is installed.
+// name, the sections parted by dividers. Headings and messages are inert entries; the entry for
+// what is in effect now carries the check mark. Names from the system are shown verbatim. Only the
+// music menu asks the host something: whether each application is installed.
 void fillChoiceMenu(QMenu &menu, AppModel &model, ActionChoice choice);
 // Replaces the entries of `menu` with `entries`, their titles escaped so that an "&" shows as it is.
 void fillMenu(QMenu &menu, std::vector<MenuEntry> entries);
